@@ -1,0 +1,63 @@
+// The suite's own TDS 7.4 server (tdspeer.py beside this file) in a child
+// process: a stand-in for SQL Server on a loopback port, with real SQLite files
+// behind it, that logs every request it gets. See tdspeer.py for what it answers.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace hizlikdv::testing {
+
+// One line of the peer's log. kind is one of: connect, login, loginfailed,
+// database, batch, attention, begin, commit, rollback, implicit, error,
+// disconnect; text as the peer logged it (a batch: its SQL text exactly).
+struct PeerEvent {
+    int connection = 0;  // counts the peer's connections from 1
+    std::string kind;
+    std::string text;
+    bool operator==(const PeerEvent&) const = default;
+};
+
+struct TdsPeerOptions {
+    // Database name and SQLite file; a login that names no database gets the first.
+    std::vector<std::pair<std::string, std::string>> databases;
+    std::string user = "kasa";
+    std::string password;
+    std::vector<std::string> deny;   // a statement that holds one of these fails with 229
+    std::vector<std::string> stall;  // one that holds one of these waits for ATTENTION
+};
+
+class TdsPeer {
+public:
+    // Starts the peer, logging to logfile, and waits (bounded) for its port.
+    // Throws std::runtime_error when it does not start.
+    TdsPeer(const TdsPeerOptions& options, std::string logfile);
+    // Ends the peer: it stops when its standard input closes.
+    ~TdsPeer();
+    TdsPeer(const TdsPeer&) = delete;
+    TdsPeer& operator=(const TdsPeer&) = delete;
+
+    int port() const { return port_; }
+
+    // The log as it stands, in order.
+    std::vector<PeerEvent> events() const;
+    // The events of one kind, in order.
+    std::vector<PeerEvent> events(const std::string& kind) const;
+    // The texts of every SQL batch, in order, from every connection.
+    std::vector<std::string> batches() const;
+    // Polls the log until count events of kind are in it, for at most seconds.
+    bool waitfor(const std::string& kind, std::size_t count, double seconds) const;
+
+private:
+    void stop() noexcept;
+
+    std::string logfile_;
+    pid_t pid_ = -1;
+    int input_ = -1;  // the peer's standard input; closing it ends the peer
+    int port_ = 0;
+};
+
+}  // namespace hizlikdv::testing
