@@ -75,6 +75,26 @@ void openjet(const ayarmodul::SettingsLocation& settings) {
     conn->open();
 }
 
+#ifdef _WIN32
+void openserver(bool) { conn->open(); }
+#else
+// Outside Windows, Windows sign-in needs a Kerberos ticket; without one FreeTDS
+// gives up before it sends a login and says only that it could not connect.
+void openserver(bool integrated) {
+    try {
+        conn->open();
+    } catch (const Failure& failure) {
+        if (!integrated) throw;
+        throw Failure(failure.number(),
+                      failure.description() +
+                          "\nWindows ile oturum açma (sql_baglanti_sekli=0) bu bilgisayarda yapılamadı: Windows "
+                          "dışında bir Kerberos bileti ister. SQL Server kullanıcısıyla bağlanmak için "
+                          "sql_baglanti_sekli=1 yazın, sqlkullanici ve sqlsifre değerlerini doldurun.",
+                      failure.sqlstate());
+    }
+}
+#endif
+
 // Pending window events are processed at five points, so that the window stays
 // alive while a slow server answers.
 void opensqlserver(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings) {
@@ -95,7 +115,7 @@ void opensqlserver(platform::UiServices& ui, const ayarmodul::SettingsLocation& 
     if (!driver.empty()) conn->property(database::sqlserverdriverproperty, driver);
     ui.doevents();
     ui.doevents();
-    conn->open();
+    openserver(integrated);
     ui.doevents();
     sqlconnected = 1;
 }

@@ -1,0 +1,322 @@
+// The SQL Server path from the settings file to the server and back, against the
+// suite's own TDS peer through FreeTDS: the peer logs every statement it gets and
+// runs it on a real SQLite file, so texts, counts and the data are real.
+#include "database/connection.h"
+#include "faults/frontends.h"
+#include "faults/shop.h"
+#include "support/freshstart.h"
+#include "support/scriptedui.h"
+#include "support/settingsfile.h"
+#include "support/sqlitefile.h"
+#include "support/tdspeer.h"
+#include "support/tempdir.h"
+#include "window/headless.h"
+#include "window/vatchange.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+namespace hizlikdv::testing {
+namespace {
+
+const std::string password = "TdsPeerSifresi-5R";
+const std::string prefix = "[FreeTDS][SQL Server]";
+
+std::vector<std::string> fourstatements() {
+    std::vector<std::string> texts;
+    for (const auto& statement : vatchange::statements) texts.push_back(statement.sql);
+    return texts;
+}
+
+struct Printed {
+    int status = -1;
+    std::vector<std::string> lines;
+    std::string text;
+    double seconds = 0;
+};
+
+// hizlikdv with these arguments, as the command line runs it.
+Printed headlessrun(const std::vector<std::string>& arguments) {
+    freshstart();
+    Deadline deadline(120);
+    auto start = std::chrono::steady_clock::now();
+    std::ostringstream out, err;
+    Printed printed;
+    printed.status = headless::run(arguments, out, err);
+    printed.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    printed.text = out.str() + err.str();
+    std::istringstream in(printed.text);
+    for (std::string line; std::getline(in, line);) printed.lines.push_back(line);
+    freshstart();
+    std::cout << printed.text << "[ status   ] " << printed.status << " after " << printed.seconds << " s\n";
+    return printed;
+}
+
+// Two shop databases behind the peer: "yedek", the one a login without a
+// database gets, and "dukkan", the one that the settings name.
+class SqlServerPeer : public FaultTest<> {
+protected:
+    void SetUp() override {
+        FaultTest<>::SetUp();
+        makeshop(shop);
+        makeshop(other);
+        shopbefore = dumpdb(shop);
+        otherbefore = dumpdb(other);
+    }
+
+    void startpeer(std::vector<std::string> deny = {}, std::vector<std::string> stall = {}) {
+        TdsPeerOptions options;
+        options.databases = {{"yedek", other}, {"dukkan", shop}};
+        options.password = password;
+        options.deny = std::move(deny);
+        options.stall = std::move(stall);
+        peer.emplace(options, dir.file("peer.log"));
+    }
+
+    // The settings of a shop that reaches its server with a login.
+    Settings serversettings(const std::string& sqlsifre = password) const {
+        return {{"veritabani", "2"},          {"sqladi", "127.0.0.1"},  {"port", std::to_string(peer->port())},
+                {"sqldata", "dukkan"},        {"sqlkullanici", "kasa"}, {"sqlsifre", sqlsifre},
+                {"sql_baglanti_sekli", "1"}};
+    }
+
+    std::string settingsfile(const Settings& settings) {
+        std::string path = dir.file("PELTA.dll");
+        writesettings(path, settings);
+        return path;
+    }
+
+    Printed apply(const Settings& settings) { return headlessrun({"--apply", "--settings", settingsfile(settings)}); }
+
+    std::string shop = dir.file("dukkan.db");
+    std::string other = dir.file("yedek.db");
+    std::string shopbefore, otherbefore;
+    std::optional<TdsPeer> peer;
+};
+
+TEST_F(SqlServerPeer, ChangesTheDatabaseOfSqldataWithTheFourStatementsAsTheyStand) {
+    startpeer();
+
+    Printed printed = apply(serversettings());
+
+    EXPECT_EQ(printed.status, 0);
+    EXPECT_EQ(printed.lines, (std::vector<std::string>{"grub 8 -> 10: 1 satır", "grub 18 -> 20: 1 satır",
+                                                       "urunler 8 -> 10: 1 satır", "urunler 18 -> 20: 2 satır",
+                                                       "İŞLEMİNİZ YAPILDI"}));
+    EXPECT_EQ(peer->batches(), fourstatements());
+    EXPECT_EQ(peer->events("login"), (std::vector<PeerEvent>{{1, "login", "kasa"}}));
+    EXPECT_EQ(peer->events("database"), (std::vector<PeerEvent>{{1, "database", "dukkan"}}));
+    EXPECT_EQ(dumpdb(shop), afterchange(shopbefore));
+    EXPECT_EQ(dumpdb(other), otherbefore);
+}
+
+// The settings of a case from those of a shop that works.
+using Change = std::function<Settings(Settings)>;
+
+Settings set(Settings settings, const std::string& key, const std::string& value) {
+    for (auto& [name, old] : settings)
+        if (name == key) {
+            old = value;
+            return settings;
+        }
+    settings.emplace_back(key, value);
+    return settings;
+}
+
+struct RefusedCase {
+    std::string name;
+    Change change;
+    std::string reason;
+    std::string logged;  // the peer's log of the refusal; empty: the peer saw no login
+};
+
+void PrintTo(const RefusedCase& row, std::ostream* out) { *out << row.name; }
+
+const RefusedCase refusedcases[] = {
+    {"WrongPassword", [](Settings s) { return set(s, "sqlsifre", "YanlisSifre-8P"); },
+     prefix + "Login failed for user 'kasa'.", "kasa"},
+    {"UnknownDatabase", [](Settings s) { return set(s, "sqldata", "dukan"); },
+     prefix + "Cannot open database \"dukan\" requested by the login. The login failed.", "kasa"},
+    // Windows sign-in needs a Kerberos ticket outside Windows; without one FreeTDS
+    // gives up before it sends a login, and says only that it could not connect.
+    {"WindowsSignInOnLinux", [](Settings s) { return set(s, "sql_baglanti_sekli", "0"); },
+     "sql_baglanti_sekli=1", ""},
+};
+
+class SqlServerPeerRefuses : public SqlServerPeer, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(SqlServerPeerRefuses, WithTheServersReasonExitTwoAndNoPassword) {
+    const RefusedCase& c = GetParam();
+    startpeer();
+    Settings settings = c.change(serversettings());
+    std::string path = settingsfile(settings);
+
+    Seen seen = runboth(path, path, Order::oneafteranother);
+
+    expectreport(seen, 2, "Veritabanına bağlanılamadı: ");
+    expectreport(seen, 2, c.reason);
+    EXPECT_NE(seen.closing().text.find("Hiçbir kayıt değiştirilmedi."), std::string::npos);
+    expectnosecret(seen, {password, "YanlisSifre-8P"});
+    EXPECT_TRUE(peer->batches().empty());
+    if (c.logged.empty()) {
+        EXPECT_TRUE(peer->events("login").empty() && peer->events("loginfailed").empty());
+    } else {
+        EXPECT_EQ(peer->events("loginfailed").size(), 2u);  // one per front end
+        for (const auto& event : peer->events("loginfailed")) EXPECT_EQ(event.text, c.logged);
+    }
+    EXPECT_EQ(dumpdb(shop), shopbefore);
+    EXPECT_EQ(dumpdb(other), otherbefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Peer, SqlServerPeerRefuses, ::testing::ValuesIn(refusedcases),
+                         [](const auto& info) { return info.param.name; });
+
+// A statement that the server refuses fails alone: the others run and keep their changes.
+struct StepCase {
+    std::string name;
+    std::vector<std::string> deny;
+    bool withgrub;
+    std::vector<std::string> lines;
+    std::array<bool, 4> ran;
+};
+
+void PrintTo(const StepCase& row, std::ostream* out) { *out << row.name; }
+
+const std::string someleft = "hata: bazı adımlar yapılamadı; yapılan adımların değişiklikleri veritabanında kaldı";
+
+const StepCase stepcases[] = {
+    {"ThirdStepDenied",
+     {vatchange::statements[2].sql},
+     true,
+     {"grub 8 -> 10: 1 satır", "grub 18 -> 20: 1 satır",
+      "urunler 8 -> 10: hata: " + prefix +
+          "The UPDATE permission was denied on the object 'urunler', database 'dukkan', schema 'dbo'.",
+      "urunler 18 -> 20: 2 satır", someleft},
+     {true, true, false, true}},
+    {"TableDenied",
+     {"urunler"},
+     true,
+     {"grub 8 -> 10: 1 satır", "grub 18 -> 20: 1 satır",
+      "urunler 8 -> 10: hata: " + prefix +
+          "The UPDATE permission was denied on the object 'urunler', database 'dukkan', schema 'dbo'.",
+      "urunler 18 -> 20: hata: " + prefix +
+          "The UPDATE permission was denied on the object 'urunler', database 'dukkan', schema 'dbo'.",
+      someleft},
+     {true, true, false, false}},
+    {"NoTableGrub",
+     {},
+     false,
+     {"grub 8 -> 10: hata: " + prefix + "Invalid object name 'grub'.",
+      "grub 18 -> 20: hata: " + prefix + "Invalid object name 'grub'.", "urunler 8 -> 10: 1 satır",
+      "urunler 18 -> 20: 2 satır", someleft},
+     {false, false, true, true}},
+};
+
+class SqlServerPeerStep : public SqlServerPeer, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(SqlServerPeerStep, FailsAloneAndTheOthersRun) {
+    const StepCase& c = GetParam();
+    if (!c.withgrub) {
+        sqliteexec(shop, "DROP TABLE grub");
+        shopbefore = dumpdb(shop);
+    }
+    startpeer(c.deny);
+
+    Printed printed = apply(serversettings());
+
+    EXPECT_EQ(printed.status, 1);
+    EXPECT_EQ(printed.lines, c.lines);
+    EXPECT_EQ(peer->batches(), fourstatements());
+    EXPECT_EQ(dumpdb(shop), afterchange(shopbefore, c.ran));
+    EXPECT_EQ(dumpdb(other), otherbefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Peer, SqlServerPeerStep, ::testing::ValuesIn(stepcases),
+                         [](const auto& info) { return info.param.name; });
+
+// The third statement never gets an answer: after the command timeout of 5 s the
+// driver cancels it (ATTENTION), the step fails, and the fourth still runs.
+TEST_F(SqlServerPeer, StalledStatementIsCancelledAfterTheCommandTimeout) {
+    startpeer({}, {vatchange::statements[2].sql});
+
+    Printed printed = apply(serversettings());
+
+    EXPECT_EQ(printed.status, 1);
+    ASSERT_EQ(printed.lines.size(), 5u);
+    EXPECT_EQ(printed.lines[2], "urunler 8 -> 10: hata: " + prefix + "Timeout expired " + prefix +
+                                    "Operation was cancelled");
+    EXPECT_EQ(printed.lines[3], "urunler 18 -> 20: 2 satır");
+    EXPECT_GE(printed.seconds, 4.5);
+    EXPECT_LT(printed.seconds, 30);
+    std::vector<PeerEvent> seen = peer->events();
+    std::vector<std::string> order;
+    for (const auto& event : seen)
+        if (event.kind == "batch" || event.kind == "attention") order.push_back(event.kind + ": " + event.text);
+    EXPECT_EQ(order, (std::vector<std::string>{"batch: " + fourstatements()[0], "batch: " + fourstatements()[1],
+                                               "batch: " + fourstatements()[2], "attention: ",
+                                               "batch: " + fourstatements()[3]}));
+    EXPECT_EQ(dumpdb(shop), afterchange(shopbefore, {true, true, false, true}));
+}
+
+TEST_F(SqlServerPeer, CheckReadsThroughThePeerAndChangesNothing) {
+    startpeer();
+
+    Printed printed = headlessrun({"--check", "--settings", settingsfile(serversettings())});
+
+    EXPECT_EQ(printed.status, 0);
+    EXPECT_EQ(printed.lines, (std::vector<std::string>{
+                                 "grub 8 -> 10: 1 satır değişecek",
+                                 "grub 18 -> 20: 1 satır değişecek",
+                                 "grub kdv değerleri: NULL 1, ' 8' 1, '10' 1, '18' 1, '8' 1",
+                                 "grub eşleşmeyecek 8/18 benzeri değerler: ' 8' 1",
+                                 "urunler 8 -> 10: 1 satır değişecek",
+                                 "urunler 18 -> 20: 2 satır değişecek",
+                                 "urunler kdv değerleri: '08' 1, '18' 2, '20' 1, '8' 1",
+                                 "urunler eşleşmeyecek 8/18 benzeri değerler: '08' 1",
+                                 "Hiçbir kayıt değiştirilmedi (yalnızca kontrol).",
+                             }));
+    std::vector<std::string> batches = peer->batches();
+    EXPECT_FALSE(batches.empty());
+    for (const auto& text : batches) EXPECT_EQ(text.rfind("SELECT ", 0), 0u) << text;
+    EXPECT_EQ(dumpdb(shop), shopbefore);
+    EXPECT_EQ(dumpdb(other), otherbefore);
+}
+
+// The window keeps its server connection: a second click cannot set a new
+// string on it, runs the statements on it all the same, and says so in a note.
+TEST_F(SqlServerPeer, SecondClickRunsOnTheOpenConnectionWithANote) {
+    startpeer();
+    ayarmodul::NamedFile settings(settingsfile(serversettings()));
+    Deadline deadline(120);
+    ScriptedUi ui;
+
+    vatchange::click(ui, settings);
+    sqliteexec(shop, "INSERT INTO urunler (ad, kdv) VALUES ('yeni', '8')");
+    vatchange::click(ui, settings);
+
+    ASSERT_EQ(ui.shown.size(), 2u);
+    EXPECT_EQ(ui.shown[0].text, "İŞLEMİNİZ YAPILDI\n\ngrub 8 -> 10: 1 satır\ngrub 18 -> 20: 1 satır\n"
+                                "urunler 8 -> 10: 1 satır\nurunler 18 -> 20: 2 satır\n");
+    const std::string second = ui.shown[1].text;
+    EXPECT_EQ(second.rfind("İŞLEMİNİZ YAPILDI\n\ngrub 8 -> 10: 0 satır\ngrub 18 -> 20: 0 satır\n"
+                           "urunler 8 -> 10: 1 satır\nurunler 18 -> 20: 0 satır\n"
+                           "not: Ayarlardaki bağlantı açılamadı, önceki bağlantı kullanıldı: ",
+                           0),
+              0u)
+        << second;
+    EXPECT_EQ(second.find(password), std::string::npos);
+    EXPECT_EQ(peer->events("login").size(), 1u);
+    std::vector<std::string> twice = fourstatements(), again = fourstatements();
+    twice.insert(twice.end(), again.begin(), again.end());
+    EXPECT_EQ(peer->batches(), twice);
+    for (const auto& event : peer->events("batch")) EXPECT_EQ(event.connection, 1);
+}
+
+}  // namespace
+}  // namespace hizlikdv::testing
