@@ -257,9 +257,7 @@ std::vector<std::string> passwordsin(const std::string& connectionstring) {
     auto gather = [&](auto parse) {
         try {
             for (const auto& keyword : parse(connectionstring))
-                if (sameletters(keyword.name, "Password") || sameletters(keyword.name, "Pwd") ||
-                    sameletters(keyword.name, jetpasswordproperty))
-                    passwords.push_back(keyword.value);
+                if (ispasswordkeyword(keyword.name)) passwords.push_back(keyword.value);
         } catch (const Failure&) {
         }
     };

@@ -69,8 +69,9 @@ void openjet(const ayarmodul::SettingsLocation& settings) {
     // value as its default.
     std::string password = readsetting(settings, "jetsifre");
     if (password.empty()) password = defaultjetpassword;
+    std::string odbc = readsetting(settings, "odbc");
     conn.release();
-    conn->connectionstring(jetstring(ip, password));
+    conn->connectionstring(odbc.empty() ? jetstring(ip, password) : odbc);
     conn->property(database::jetpasswordproperty, password);
     conn->open();
 }
@@ -107,11 +108,14 @@ void opensqlserver(platform::UiServices& ui, const ayarmodul::SettingsLocation& 
     std::string port = readsetting(settings, "port");
     std::string mode = readsetting(settings, "sql_baglanti_sekli");
     std::string driver = readsetting(settings, "sqlsurucu");
+    std::string odbc = readsetting(settings, "odbc");
     conn->cursorlocation(database::aduseclient);
     conn->commandtimeout(5);
-    bool integrated = signinmode(mode) == 0;
+    // A whole ODBC string makes the sign-in mode of no account.
+    bool integrated = odbc.empty() && signinmode(mode) == 0;
     ui.doevents();
-    conn->connectionstring(sqlserverstring(integrated, sqldata, sqladi, port, sqlkullanici, sqlsifre));
+    conn->connectionstring(odbc.empty() ? sqlserverstring(integrated, sqldata, sqladi, port, sqlkullanici, sqlsifre)
+                                        : odbc);
     if (!driver.empty()) conn->property(database::sqlserverdriverproperty, driver);
     ui.doevents();
     ui.doevents();

@@ -44,7 +44,10 @@ extern Value sqlconnected;  // 1 once a SQL Server connection has opened
 inline constexpr const char* defaultjetpassword = "quenlorba";
 
 // Opens conn from the settings that settings locates (section ayar, veritabani
-// selecting Jet with 1 and SQL Server with any other number).
+// selecting Jet with 1 and SQL Server with any other number). The setting odbc,
+// read last, replaces the connection string built for either engine when it is
+// not empty: a whole ODBC string, passed to the driver manager as it stands
+// (on the SQL Server path sql_baglanti_sekli is then not read as a number).
 // Handles its own failures: with Jet it asks the user whether to go on and ends
 // the program on No; with SQL Server it returns without a word. In both cases the
 // failure that it handled comes back, for a caller that wants to tell the user;

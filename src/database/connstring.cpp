@@ -149,10 +149,6 @@ bool passedthrough(const std::string& provider) {
     return provider.empty() || sameletters(provider, "MSDASQL") || sameletters(provider, "MSDASQL.1");
 }
 
-bool ispassword(const std::string& name) {
-    return sameletters(name, "Password") || sameletters(name, "Pwd") ||
-           sameletters(name, "Jet OLEDB:Database Password");
-}
 
 // The provider as ADO finds it: read by OLE DB rules, but leniently, because a
 // string for ODBC may hold braces that those rules do not know.
@@ -357,14 +353,21 @@ std::string translate(std::string_view oledb, const TranslateOptions& options) {
     throw Failure(failurenumber::badconnectionstring, "Tanınmayan veritabanı sağlayıcısı: " + provider);
 }
 
+bool ispasswordkeyword(std::string_view name) {
+    for (const char* part : {"pwd", "password", "secret", "token"})
+        if (containsletters(name, part)) return true;
+    return sameletters(name, "ClientKey") || sameletters(name, "pqopt");
+}
+
 std::string withoutpasswords(std::string_view oledb) {
+    auto secret = [](const std::string& name) { return ispasswordkeyword(name); };
     Syntax syntax = passedthrough(providerof(oledb)) ? Syntax::odbc : Syntax::oledb;
-    std::string shown = without(oledb, scan(oledb, syntax, Mode::lenient), ispassword);
+    std::string shown = without(oledb, scan(oledb, syntax, Mode::lenient), secret);
     // A malformed string may read differently by the other rules (an unclosed
     // quote is no quote to ODBC): take out what those rules see as a password too,
     // so that none is left whichever way the text is read later.
     Syntax other = syntax == Syntax::odbc ? Syntax::oledb : Syntax::odbc;
-    return without(shown, scan(shown, other, Mode::lenient), ispassword);
+    return without(shown, scan(shown, other, Mode::lenient), secret);
 }
 
 }  // namespace hizlikdv::database

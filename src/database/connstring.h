@@ -74,9 +74,17 @@ struct TranslateOptions {
 // texts never hold a password.
 std::string translate(std::string_view oledb, const TranslateOptions& options);
 
-// The connection string without its Password, Pwd and Jet database password
-// keywords, as it reads once the connection is open. A string without a provider
-// (or with MSDASQL) is read by ODBC rules, braces included; never raises.
+// Whether a keyword of a connection string holds a secret: Password, Pwd and the
+// ones that drivers add (Pwd1 to Pwd3 and Password1 to Password3 of MySQL,
+// KeyStoreSecret of the SQL Server drivers, the Jet database passwords, ...):
+// every name with "pwd", "password", "secret" or "token" in it, and ClientKey
+// (a key file with its password) and pqopt (libpq options, which may hold one).
+// The one list; nothing else decides what is hidden.
+bool ispasswordkeyword(std::string_view name);
+
+// The connection string without its password keywords (ispasswordkeyword), as
+// it reads once the connection is open. A string without a provider (or with
+// MSDASQL) is read by ODBC rules, braces included; never raises.
 std::string withoutpasswords(std::string_view oledb);
 
 }  // namespace hizlikdv::database

@@ -105,7 +105,7 @@ TEST_F(OpenDatabase, JetPathOpensTheDatabaseFileWithoutEvents) {
         EXPECT_TRUE(conn->isopen());
         EXPECT_EQ(datedelim, Value("#"));
         EXPECT_TRUE(sqlconnected.empty());
-        EXPECT_EQ(ui.events, repeat("read", 3));  // veritabani, ip, jetsifre
+        EXPECT_EQ(ui.events, repeat("read", 4));  // veritabani, ip, jetsifre, odbc
         EXPECT_TRUE(ui.shown.empty());
         EXPECT_EQ(conn->execute("UPDATE grub SET kdv = kdv"), 1);
     }
@@ -128,7 +128,7 @@ TEST_F(OpenDatabase, JetFailureAsksAndYesReturns) {
     EXPECT_EQ(ui.shown[0].text, question);
     EXPECT_EQ(ui.shown[0].title, questiontitle);
     EXPECT_EQ(ui.shown[0].style, 36);
-    EXPECT_EQ(ui.events, concat({repeat("read", 4), {"box"}}));
+    EXPECT_EQ(ui.events, concat({repeat("read", 5), {"box"}}));
     EXPECT_FALSE(conn->isopen());
     EXPECT_EQ(datedelim, Value("#"));
     EXPECT_FALSE(std::filesystem::exists(dir.file("yok.mdb")));
@@ -139,6 +139,37 @@ TEST_F(OpenDatabase, JetFailureAnsweredNoEndsTheProgram) {
     ui.answers = {platform::answer::no};
     EXPECT_THROW(open(), ProgramEnded);
     EXPECT_EQ(ui.events.back(), "end");
+}
+
+// The setting odbc, read last on either path, replaces the string that the path
+// builds; its secrets are gone from the string once the connection is open.
+TEST_F(OpenDatabase, OdbcSettingReplacesTheStringOfEitherEngine) {
+    const std::vector<std::string> secrets = {"OdbcSifresi-3", "AnahtarSirri-4"};
+    const std::string odbc = "Driver={SQLite3};Database=" + db + ";PWD=" + secrets[0] + ";KeyStoreSecret=" + secrets[1];
+    struct Case {
+        const char* engine;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"1", repeat("read", 4)},
+        {"2", concat({{"read", "doevents"}, repeat("read", 8), repeat("doevents", 4)})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.engine);
+        reset();
+        ui.events.clear();
+        std::filesystem::remove(db);
+        makeshopdb(db, {"'8'"}, {"'18'"});
+        // The keys that the path reads name nothing that could be opened.
+        write({{"veritabani", c.engine}, {"ip", dir.file("yok.mdb")}, {"sqladi", "yok.invalid"},
+               {"sqldata", "yok"}, {"sql_baglanti_sekli", "windows"}, {"odbc", odbc}});
+        auto failure = open();
+        ASSERT_FALSE(failure.has_value()) << failure->description();
+        EXPECT_EQ(ui.events, c.events);
+        EXPECT_EQ(conn->execute("UPDATE grub SET kdv = '10' WHERE kdv = '8'"), 1);
+        for (const auto& secret : secrets) EXPECT_EQ(conn->connectionstring().find(secret), std::string::npos);
+        EXPECT_EQ(conn->connectionstring().rfind("Driver={SQLite3};Database=", 0), 0u);
+    }
 }
 
 TEST_F(OpenDatabase, SecondJetCallStartsFromAFreshConnection) {
@@ -152,7 +183,7 @@ TEST_F(OpenDatabase, SecondJetCallStartsFromAFreshConnection) {
 TEST_F(OpenDatabase, SqlServerPathProcessesEventsFiveTimesAroundTheReads) {
     sqlserveronsqlite();
     ASSERT_FALSE(open().has_value());
-    EXPECT_EQ(ui.events, concat({{"read", "doevents"}, repeat("read", 7), repeat("doevents", 4)}));
+    EXPECT_EQ(ui.events, concat({{"read", "doevents"}, repeat("read", 8), repeat("doevents", 4)}));
     EXPECT_TRUE(conn->isopen());
     EXPECT_EQ(datedelim, Value("'"));
     EXPECT_EQ(sqlconnected, Value(1));
@@ -180,7 +211,7 @@ TEST_F(OpenDatabase, SqlServerSignInModeThatIsNoNumberFailsBeforeTheString) {
         auto failure = open();
         ASSERT_TRUE(failure.has_value());
         EXPECT_NE(failure->description().find("sql_baglanti_sekli"), std::string::npos);
-        EXPECT_EQ(ui.events, concat({{"read", "doevents"}, repeat("read", 7), {"read"}}));
+        EXPECT_EQ(ui.events, concat({{"read", "doevents"}, repeat("read", 8), {"read"}}));
         EXPECT_TRUE(ui.shown.empty());
         EXPECT_EQ(conn->connectionstring(), "");
         EXPECT_EQ(datedelim, Value("'"));
@@ -205,7 +236,7 @@ TEST_F(OpenDatabase, UnreachableSqlServerReturnsSilently) {
         ASSERT_TRUE(failure.has_value());
         EXPECT_EQ(failure->description().find("gizli"), std::string::npos);
         EXPECT_TRUE(ui.shown.empty());
-        EXPECT_EQ(ui.events, concat({{"read", "doevents"}, repeat("read", 7), repeat("doevents", 3), {"read"}}));
+        EXPECT_EQ(ui.events, concat({{"read", "doevents"}, repeat("read", 8), repeat("doevents", 3), {"read"}}));
         EXPECT_FALSE(conn->isopen());
         EXPECT_EQ(conn->cursorlocation(), 3);
         EXPECT_EQ(conn->commandtimeout(), 5);

@@ -398,7 +398,19 @@ INSTANTIATE_TEST_SUITE_P(
         // rules, while the ODBC rules see it.
         PasswordCase{"UnclosedQuoteBeforeAnOdbcPassword", "Provider=\";PWD=", "Provider=\";"},
         PasswordCase{"NoPassword", "Provider=SQLOLEDB.1;Integrated Security=SSPI",
-                     "Provider=SQLOLEDB.1;Integrated Security=SSPI"}),
+                     "Provider=SQLOLEDB.1;Integrated Security=SSPI"},
+        // Whole ODBC strings of the setting odbc, with the drivers' own secrets.
+        PasswordCase{"OdbcDriver18",
+                     "Driver={ODBC Driver 18 for SQL Server};Server=tcp:merkez,1433;Database=DUKKAN;UID=kasa;"
+                     "PWD={gi;zli};Encrypt=yes;TrustServerCertificate=yes;KeyStoreSecret=s1",
+                     "Driver={ODBC Driver 18 for SQL Server};Server=tcp:merkez,1433;Database=DUKKAN;UID=kasa;"
+                     "Encrypt=yes;TrustServerCertificate=yes;"},
+        PasswordCase{"PostgreSql",
+                     "Driver={PostgreSQL Unicode};Server=merkez;Port=5432;Database=dukkan;Username=kasa;"
+                     "Password=gizli;pqopt={sslpassword=anahtar}",
+                     "Driver={PostgreSQL Unicode};Server=merkez;Port=5432;Database=dukkan;Username=kasa;"},
+        PasswordCase{"MySqlFactors", "DSN=dukkan;PWD1=a;Password2=b;pwd3=c;UID=kasa", "DSN=dukkan;UID=kasa"},
+        PasswordCase{"ClientKeyAndToken", "DSN=d;ClientKey=file:k.pem,sifre;AccessToken=t;UID=u", "DSN=d;UID=u"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
