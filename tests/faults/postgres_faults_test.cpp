@@ -1,13 +1,16 @@
-// The change on a real database server: PostgreSQL through psqlODBC. The settings
-// file can only name SQL Server, so conn is opened here as the SQL Server path of
-// opendatabase opens it (client cursors, a command timeout of 5 s), on an ODBC
-// string passed through the access layer, and the statements run as the click
-// runs them. What the window and --apply make of the report is what the user sees.
+// The change on a real database server: PostgreSQL through psqlODBC, named by
+// the setting odbc. The settings take the SQL Server path of opendatabase (client
+// cursors, a command timeout of 5 s), whose string the setting replaces, and the
+// statements run as the click runs them. What the window and --apply make of the
+// report is what the user sees.
 #include "database/access.h"
 #include "database/connection.h"
 #include "database/connstring.h"
 #include "faults/frontends.h"
 #include "faults/postgres.h"
+#include "support/scriptedui.h"
+#include "support/settingsfile.h"
+#include "support/tempdir.h"
 #include "window/vatchange.h"
 
 #include <gtest/gtest.h>
@@ -22,25 +25,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The cause of a failed open in the words of the change's report.
-std::optional<std::string> connect(const std::string& odbc) {
-    connection::conn.release();
-    auto failure = ignorefailure([&] {
-        connection::conn->cursorlocation(database::aduseclient);
-        connection::conn->commandtimeout(5);
-        connection::conn->connectionstring(odbc);
-        connection::conn->open();
-    });
-    if (failure) return "Veritabanına bağlanılamadı: " + failure->description();
-    return std::nullopt;
+// Settings that reach the server through the setting odbc alone.
+std::string settingsfor(const TempDir& dir, const std::string& odbc) {
+    std::string path = dir.file("PELTA.dll");
+    writesettings(path, {{"veritabani", "2"}, {"odbc", odbc}});
+    return path;
 }
 
 // The change on the server, and what each front end shows of its report: the
 // window its closing box, --apply its lines and exit status.
 Seen runon(const std::string& odbc, const std::string& what) {
     Deadline deadline(120);
+    TempDir dir;
+    ayarmodul::NamedFile settings(settingsfor(dir, odbc));
+    ScriptedUi ui;
+    freshstart();
     Clock::time_point start = Clock::now();
-    vatchange::Report report = vatchange::runstatements(connect(odbc));
+    vatchange::Report report = vatchange::run(ui, settings);
     Seen seen;
     seen.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     seen.boxes.push_back({report.message(), report.messagestyle(), std::nullopt});

@@ -129,6 +129,20 @@ Settings set(Settings settings, const std::string& key, const std::string& value
     return settings;
 }
 
+std::string valueof(const Settings& settings, const std::string& key) {
+    for (const auto& [name, value] : settings)
+        if (name == key) return value;
+    return {};
+}
+
+// The setting odbc in place of the server keys: the string of a shop that needs
+// more keywords than the program writes.
+Settings odbconly(const Settings& settings, const std::string& pwd) {
+    return {{"veritabani", "2"},
+            {"odbc", "Driver={FreeTDS};Server=127.0.0.1;Port=" + valueof(settings, "port") +
+                         ";Database=dukkan;UID=kasa;PWD=" + pwd + ";TDS_Version=7.4;ClientCharset=UTF-8"}};
+}
+
 struct RefusedCase {
     std::string name;
     Change change;
@@ -143,6 +157,8 @@ const RefusedCase refusedcases[] = {
      prefix + "Login failed for user 'kasa'.", "kasa"},
     {"UnknownDatabase", [](Settings s) { return set(s, "sqldata", "dukan"); },
      prefix + "Cannot open database \"dukan\" requested by the login. The login failed.", "kasa"},
+    {"OdbcSettingWithAWrongPassword", [](Settings s) { return odbconly(s, "YanlisSifre-8P"); },
+     prefix + "Login failed for user 'kasa'.", "kasa"},
     // Windows sign-in needs a Kerberos ticket outside Windows; without one FreeTDS
     // gives up before it sends a login, and says only that it could not connect.
     {"WindowsSignInOnLinux", [](Settings s) { return set(s, "sql_baglanti_sekli", "0"); },
@@ -176,6 +192,20 @@ TEST_P(SqlServerPeerRefuses, WithTheServersReasonExitTwoAndNoPassword) {
 
 INSTANTIATE_TEST_SUITE_P(Peer, SqlServerPeerRefuses, ::testing::ValuesIn(refusedcases),
                          [](const auto& info) { return info.param.name; });
+
+TEST_F(SqlServerPeer, OdbcSettingReplacesTheStringThatTheKeysWouldGive) {
+    startpeer();
+    // The server keys name a database that the peer does not have.
+    Settings settings = set(odbconly(serversettings(), password), "sqldata", "yok");
+
+    Printed printed = apply(settings);
+
+    EXPECT_EQ(printed.status, 0);
+    EXPECT_EQ(printed.lines.back(), "İŞLEMİNİZ YAPILDI");
+    EXPECT_EQ(peer->batches(), fourstatements());
+    EXPECT_EQ(dumpdb(shop), afterchange(shopbefore));
+    EXPECT_EQ(printed.text.find(password), std::string::npos);
+}
 
 // A statement that the server refuses fails alone: the others run and keep their changes.
 struct StepCase {
