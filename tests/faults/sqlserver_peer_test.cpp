@@ -15,12 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include <array>
 #include <chrono>
 #include <functional>
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 
 namespace hizlikdv::testing {
 namespace {
@@ -346,6 +350,83 @@ TEST_F(SqlServerPeer, SecondClickRunsOnTheOpenConnectionWithANote) {
     twice.insert(twice.end(), again.begin(), again.end());
     EXPECT_EQ(peer->batches(), twice);
     for (const auto& event : peer->events("batch")) EXPECT_EQ(event.connection, 1);
+}
+
+// ---- the peer's transactions, as FreeTDS drives them with autocommit off ----
+
+// A FreeTDS connection of the test's own on the raw ODBC API, whose autocommit
+// the test switches: the program's access layer always commits each statement.
+class RawSession {
+public:
+    explicit RawSession(const std::string& odbc) {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
+        SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
+        std::string text = odbc;
+        check(SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr, 0, nullptr,
+                               SQL_DRIVER_NOPROMPT),
+              "connect");
+    }
+    ~RawSession() {
+        SQLDisconnect(dbc_);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+        SQLFreeHandle(SQL_HANDLE_ENV, env_);
+    }
+    RawSession(const RawSession&) = delete;
+    RawSession& operator=(const RawSession&) = delete;
+
+    void autocommit(bool on) {
+        check(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT,
+                                reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0),
+              "autocommit");
+    }
+    void execute(const std::string& sql) {
+        SQLHSTMT statement = nullptr;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &statement);
+        std::string text = sql;
+        SQLRETURN rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        if (rc != SQL_NO_DATA) check(rc, sql);
+    }
+    void end(bool commit) { check(SQLEndTran(SQL_HANDLE_DBC, dbc_, commit ? SQL_COMMIT : SQL_ROLLBACK), "end"); }
+
+private:
+    static void check(SQLRETURN rc, const std::string& what) {
+        if (!SQL_SUCCEEDED(rc)) throw std::runtime_error("ODBC failed: " + what);
+    }
+    SQLHENV env_ = nullptr;
+    SQLHDBC dbc_ = nullptr;
+};
+
+TEST_F(SqlServerPeer, HonoursTransactionRequestsAndImplicitTransactions) {
+    startpeer();
+    Deadline deadline(60);
+    {
+        RawSession session("Driver={FreeTDS};Server=127.0.0.1;Port=" + std::to_string(peer->port()) +
+                           ";Database=dukkan;UID=kasa;PWD=" + password + ";TDS_Version=7.4");
+        session.autocommit(false);
+        session.execute(vatchange::statements[0].sql);
+        session.end(false);
+        EXPECT_EQ(dumpdb(shop), shopbefore) << "rolled back";
+        session.execute(vatchange::statements[1].sql);
+        session.end(true);
+        EXPECT_EQ(dumpdb(shop), afterchange(shopbefore, {false, true, false, false})) << "committed";
+        session.autocommit(true);
+        session.execute("SET IMPLICIT_TRANSACTIONS ON");
+        session.execute(vatchange::statements[2].sql);
+        session.execute("IF @@TRANCOUNT > 0 ROLLBACK");
+        session.execute(vatchange::statements[3].sql);
+        session.execute("IF @@TRANCOUNT > 0 COMMIT");
+    }
+    EXPECT_EQ(dumpdb(shop), afterchange(shopbefore, {false, true, false, true}));
+    std::vector<std::string> seen;
+    for (const auto& event : peer->events())
+        if (event.kind == "begin" || event.kind == "commit" || event.kind == "rollback" || event.kind == "implicit")
+            seen.push_back(event.kind + " " + event.text);
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "begin request", "rollback request", "begin request", "commit request", "begin request",
+                        "rollback request", "implicit ON", "begin implicit", "rollback sql", "begin implicit",
+                        "commit sql"}));
 }
 
 }  // namespace
