@@ -44,10 +44,7 @@ bool passedthrough(const std::string& provider) {
     return provider.empty() || sameletters(provider, "MSDASQL") || sameletters(provider, "MSDASQL.1");
 }
 
-bool ispassword(const std::string& name) {
-    return sameletters(name, "Password") || sameletters(name, "Pwd") ||
-           sameletters(name, "Jet OLEDB:Database Password");
-}
+bool ispassword(const std::string& name) { return database::ispasswordkeyword(name); }
 
 // The readers on the raw text, and the string without its passwords read by the
 // same rules as the text.
