@@ -103,6 +103,26 @@ def escape(text):
     return (text.replace("\\", "\\\\").replace("\t", "\\t").replace("\r", "\\r").replace("\n", "\\n"))
 
 
+def unescape(text):
+    out, i = [], 0
+    while i < len(text):
+        if text[i] == "\\" and i + 1 < len(text):
+            out.append({"n": "\n", "r": "\r", "t": "\t"}.get(text[i + 1], text[i + 1]))
+            i += 2
+        else:
+            out.append(text[i])
+            i += 1
+    return "".join(out)
+
+
+def readlog(path):
+    """The log as (connection, event, text) tuples, in order."""
+    with open(path, encoding="utf-8", newline="\n") as log:
+        lines = log.read().split("\n")
+    return [(int(c), event, unescape(text)) for c, event, text in
+            (line.split("\t", 2) for line in lines if line.count("\t") >= 2)]
+
+
 class SqlError(Exception):
     def __init__(self, number, severity, text):
         super().__init__(text)
