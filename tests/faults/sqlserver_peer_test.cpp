@@ -419,11 +419,7 @@ TEST_F(SqlServerPeer, HonoursTransactionRequestsAndImplicitTransactions) {
         session.execute("IF @@TRANCOUNT > 0 COMMIT");
     }
     EXPECT_EQ(dumpdb(shop), afterchange(shopbefore, {false, true, false, true}));
-    std::vector<std::string> seen;
-    for (const auto& event : peer->events())
-        if (event.kind == "begin" || event.kind == "commit" || event.kind == "rollback" || event.kind == "implicit")
-            seen.push_back(event.kind + " " + event.text);
-    EXPECT_EQ(seen, (std::vector<std::string>{
+    EXPECT_EQ(peer->transactions(), (std::vector<std::string>{
                         "begin request", "rollback request", "begin request", "commit request", "begin request",
                         "rollback request", "implicit ON", "begin implicit", "rollback sql", "begin implicit",
                         "commit sql"}));

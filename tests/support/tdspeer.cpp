@@ -153,6 +153,14 @@ std::vector<std::string> TdsPeer::batches() const {
     return texts;
 }
 
+std::vector<std::string> TdsPeer::transactions() const {
+    std::vector<std::string> seen;
+    for (const auto& event : events())
+        if (event.kind == "begin" || event.kind == "commit" || event.kind == "rollback" || event.kind == "implicit")
+            seen.push_back(event.kind + " " + event.text);
+    return seen;
+}
+
 bool TdsPeer::waitfor(const std::string& kind, std::size_t count, double seconds) const {
     Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     for (;;) {

@@ -48,6 +48,11 @@ public:
     std::vector<PeerEvent> events(const std::string& kind) const;
     // The texts of every SQL batch, in order, from every connection.
     std::vector<std::string> batches() const;
+    // The transaction events in order, each as "<kind> <how>": "begin request",
+    // "commit request", "rollback request" (transaction manager requests),
+    // "begin sql", "commit sql", "rollback sql" (statements), "begin implicit"
+    // (opened by IMPLICIT_TRANSACTIONS), "implicit ON", "implicit OFF".
+    std::vector<std::string> transactions() const;
     // Polls the log until count events of kind are in it, for at most seconds.
     bool waitfor(const std::string& kind, std::size_t count, double seconds) const;
 
