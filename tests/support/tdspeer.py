@@ -177,7 +177,8 @@ IDENTIFIER = r'(\[(?:[^\]]|\]\])*\]|"(?:[^"]|"")*"|[^\s;\[\]"]+)'
 TRAN = r"(?:\s+tran(?:saction)?)?"
 FORMS = [
     ("textsize", re.compile(r"\s*set\s+textsize\s+-?\d+\s*;?", re.I)),
-    ("spid", re.compile(r"\s*select\s+@@spid(?:\s+(?:as\s+)?\w+)?\s*;?", re.I)),
+    ("spid", re.compile(r"\s*select\s+@@spid(?:\s+(?:as\s+)?(?!(?:use|set|select|if|begin|commit|rollback)\b)\w+)?"
+                        r"\s*;?", re.I)),
     ("use", re.compile(r"\s*use\s+" + IDENTIFIER + r"\s*;?", re.I)),
     ("implicit", re.compile(r"\s*set\s+implicit_transactions\s+(on|off)\s*;?", re.I)),
     ("set", re.compile(r"\s*set\s+transaction\s+isolation\s+level\s+"
