@@ -149,7 +149,6 @@ bool passedthrough(const std::string& provider) {
     return provider.empty() || sameletters(provider, "MSDASQL") || sameletters(provider, "MSDASQL.1");
 }
 
-
 // The provider as ADO finds it: read by OLE DB rules, but leniently, because a
 // string for ODBC may hold braces that those rules do not know.
 std::string providerof(std::string_view text) {
