@@ -322,36 +322,6 @@ TEST_F(SqlServerPeer, CheckReadsThroughThePeerAndChangesNothing) {
     EXPECT_EQ(dumpdb(other), otherbefore);
 }
 
-// The window keeps its server connection: a second click cannot set a new
-// string on it, runs the statements on it all the same, and says so in a note.
-TEST_F(SqlServerPeer, SecondClickRunsOnTheOpenConnectionWithANote) {
-    startpeer();
-    ayarmodul::NamedFile settings(settingsfile(serversettings()));
-    Deadline deadline(120);
-    ScriptedUi ui;
-
-    vatchange::click(ui, settings);
-    sqliteexec(shop, "INSERT INTO urunler (ad, kdv) VALUES ('yeni', '8')");
-    vatchange::click(ui, settings);
-
-    ASSERT_EQ(ui.shown.size(), 2u);
-    EXPECT_EQ(ui.shown[0].text, "İŞLEMİNİZ YAPILDI\n\ngrub 8 -> 10: 1 satır\ngrub 18 -> 20: 1 satır\n"
-                                "urunler 8 -> 10: 1 satır\nurunler 18 -> 20: 2 satır\n");
-    const std::string second = ui.shown[1].text;
-    EXPECT_EQ(second.rfind("İŞLEMİNİZ YAPILDI\n\ngrub 8 -> 10: 0 satır\ngrub 18 -> 20: 0 satır\n"
-                           "urunler 8 -> 10: 1 satır\nurunler 18 -> 20: 0 satır\n"
-                           "not: Ayarlardaki bağlantı açılamadı, önceki bağlantı kullanıldı: ",
-                           0),
-              0u)
-        << second;
-    EXPECT_EQ(second.find(password), std::string::npos);
-    EXPECT_EQ(peer->events("login").size(), 1u);
-    std::vector<std::string> twice = fourstatements(), again = fourstatements();
-    twice.insert(twice.end(), again.begin(), again.end());
-    EXPECT_EQ(peer->batches(), twice);
-    for (const auto& event : peer->events("batch")) EXPECT_EQ(event.connection, 1);
-}
-
 // ---- the peer's transactions, as FreeTDS drives them with autocommit off ----
 
 // A FreeTDS connection of the test's own on the raw ODBC API, whose autocommit

@@ -3,11 +3,10 @@
 // behind it, that logs every request it gets. See tdspeer.py for what it answers.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace hizlikdv::testing {
 
@@ -40,7 +39,7 @@ public:
     TdsPeer(const TdsPeer&) = delete;
     TdsPeer& operator=(const TdsPeer&) = delete;
 
-    int port() const { return port_; }
+    int port() const;
 
     // The log as it stands, in order.
     std::vector<PeerEvent> events() const;
@@ -57,12 +56,14 @@ public:
     bool waitfor(const std::string& kind, std::size_t count, double seconds) const;
 
 private:
-    void stop() noexcept;
+    // The peer's process, started one way on each platform: it ends when its
+    // standard input closes (or, under Wine, when it reads "quit" there).
+    struct Child;
+    // The command line: the interpreter, the script and its options.
+    static std::vector<std::string> arguments(const TdsPeerOptions& options, const std::string& logfile);
 
     std::string logfile_;
-    pid_t pid_ = -1;
-    int input_ = -1;  // the peer's standard input; closing it ends the peer
-    int port_ = 0;
+    std::unique_ptr<Child> child_;
 };
 
 }  // namespace hizlikdv::testing

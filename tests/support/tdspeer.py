@@ -3,10 +3,12 @@
 
     tdspeer.py --database NAME=FILE [--database NAME=FILE ...] --login USER:PASSWORD
                --log FILE [--deny TEXT ...] [--stall TEXT ...]
+               [--port-file FILE --stop-file FILE]
 
 Listens on a free loopback port and prints "port N" on its first line. It ends
 when its standard input closes, so that it never outlives the test that started
-it. Every connection gets a thread of its own; SQLite's locking keeps them apart.
+it; with --port-file and --stop-file it tells its port in a file and ends when
+the stop file appears or its folder goes. Every connection gets a thread of its own; SQLite's locking keeps them apart.
 
 What a client meets:
 - PRELOGIN: no encryption.
@@ -45,6 +47,7 @@ import sqlite3
 import struct
 import sys
 import threading
+import time
 
 # Packet types
 SQLBATCH, REPLY, ATTENTION, TRANSACTION, LOGIN7, PRELOGIN = 0x01, 0x04, 0x06, 0x0E, 0x10, 0x12
@@ -563,14 +566,29 @@ def main():
     parser.add_argument("--log", required=True)
     parser.add_argument("--deny", action="append", default=[], metavar="TEXT")
     parser.add_argument("--stall", action="append", default=[], metavar="TEXT")
+    parser.add_argument("--port-file", metavar="FILE", help="write the port line here as well")
+    parser.add_argument("--stop-file", metavar="FILE",
+                        help="serve until this file, or its folder, is there no more (in place of standard input)")
     arguments = parser.parse_args()
     databases = [tuple(entry.split("=", 1)) for entry in arguments.database]
     login = tuple(arguments.login.split(":", 1))
     peer = Peer(databases, login, arguments.log, arguments.deny, arguments.stall)
-    print("port %d" % peer.start(), flush=True)
-    # Serves until the test closes the pipe (or ends).
-    while sys.stdin.buffer.read(4096):
-        pass
+    port = peer.start()
+    print("port %d" % port, flush=True)
+    if arguments.port_file:
+        with open(arguments.port_file + ".part", "w") as out:
+            out.write("port %d\n" % port)
+        os.replace(arguments.port_file + ".part", arguments.port_file)
+    if arguments.stop_file:
+        # For a test that cannot give the peer a pipe (a Windows program under
+        # Wine): it makes the file to stop the peer, or removes the whole folder.
+        folder = os.path.dirname(os.path.abspath(arguments.stop_file))
+        while os.path.isdir(folder) and not os.path.exists(arguments.stop_file):
+            time.sleep(0.05)
+    else:
+        # Serves until the test closes the pipe (or ends).
+        while sys.stdin.buffer.read(4096):
+            pass
     peer.stop()
     os._exit(0)
 

@@ -1,0 +1,72 @@
+// Clicks on the SQL Server path against the suite's TDS peer, on both builds:
+// FreeTDS on Linux, and under Wine the default driver name "SQL Server", which
+// the tests' ODBC configuration gives to FreeTDS of the host.
+#include "window/vatchange.h"
+
+#include "support/freshstart.h"
+#include "support/scriptedui.h"
+#include "support/settingsfile.h"
+#include "support/sqlitefile.h"
+#include "support/tdspeer.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace hizlikdv::testing {
+namespace {
+
+const std::string password = "TdsPeerSifresi-5R";
+
+class SqlServerClick : public ::testing::Test {
+protected:
+    void SetUp() override { freshstart(); }
+    void TearDown() override { freshstart(); }
+
+    TempDir dir;
+    std::string shop = dir.file("dukkan.db");
+};
+
+// The window keeps its server connection: a second click cannot set a new
+// string on it, runs the statements on it all the same, and says so in a note.
+TEST_F(SqlServerClick, SecondClickRunsOnTheOpenConnectionWithANote) {
+    makeshopdb(shop, {"'8'", "'18'"}, {"'8'", "'18'", "'18'"});
+    TdsPeerOptions options;
+    options.databases = {{"dukkan", shop}};
+    options.password = password;
+    TdsPeer peer(options, dir.file("peer.log"));
+    std::string settingspath = dir.file("PELTA.dll");
+    writesettings(settingspath, {{"veritabani", "2"}, {"sqladi", "127.0.0.1"}, {"port", std::to_string(peer.port())},
+                                 {"sqldata", "dukkan"}, {"sql_baglanti_sekli", "1"}, {"sqlkullanici", "kasa"},
+                                 {"sqlsifre", password}});
+    ayarmodul::NamedFile settings(settingspath);
+    ScriptedUi ui;
+
+    vatchange::click(ui, settings);
+    sqliteexec(shop, "INSERT INTO urunler (ad, kdv) VALUES ('yeni', '8')");
+    vatchange::click(ui, settings);
+
+    ASSERT_EQ(ui.shown.size(), 2u);
+    EXPECT_EQ(ui.shown[0].text, "İŞLEMİNİZ YAPILDI\n\ngrub 8 -> 10: 1 satır\ngrub 18 -> 20: 1 satır\n"
+                                "urunler 8 -> 10: 1 satır\nurunler 18 -> 20: 2 satır\n");
+    const std::string& second = ui.shown[1].text;
+    EXPECT_EQ(second.rfind("İŞLEMİNİZ YAPILDI\n\ngrub 8 -> 10: 0 satır\ngrub 18 -> 20: 0 satır\n"
+                           "urunler 8 -> 10: 1 satır\nurunler 18 -> 20: 0 satır\n"
+                           "not: Ayarlardaki bağlantı açılamadı, önceki bağlantı kullanıldı: ",
+                           0),
+              0u)
+        << second;
+    EXPECT_EQ(second.find(password), std::string::npos);
+    EXPECT_EQ(peer.events("login").size(), 1u);
+    std::vector<std::string> twice;
+    for (int click = 0; click < 2; ++click)
+        for (const auto& statement : vatchange::statements) twice.push_back(statement.sql);
+    EXPECT_EQ(peer.batches(), twice);
+    for (const auto& event : peer.events("batch")) EXPECT_EQ(event.connection, 1);
+    EXPECT_EQ(kdvcolumn(shop, "urunler"), (std::vector<std::string>{"text:10", "text:20", "text:20", "text:10"}));
+}
+
+}  // namespace
+}  // namespace hizlikdv::testing
