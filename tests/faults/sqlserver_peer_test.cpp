@@ -5,7 +5,6 @@
 #include "faults/frontends.h"
 #include "faults/shop.h"
 #include "support/freshstart.h"
-#include "support/scriptedui.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
 #include "support/tdspeer.h"
