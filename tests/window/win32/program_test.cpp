@@ -1,6 +1,7 @@
 // hizlikdv.exe itself, started as a user would start it: the headless mode with
 // its output redirected, the settings file beside the program, and the
 // resources that the executable carries.
+#include "support/loopback.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
 #include "support/tempdir.h"
@@ -134,6 +135,20 @@ TEST_F(Program, ReadsThePeltaDllBesideItselfWhenNoSettingsAreNamed) {
     const Finished finished = start(copy, {"--apply"}, dir);
     EXPECT_EQ(finished.status, 0u) << finished.out << finished.err;
     EXPECT_EQ(kdvcolumn(db, "urunler"), std::vector<std::string>{"text:20"});
+}
+
+// "SQL Server", the driver that the program names when the settings name none,
+// is FreeTDS in the tests' ODBC configuration, of the program's bitness: a port
+// that refuses gives FreeTDS's own text back, and the password shows nowhere.
+TEST_F(Program, DefaultSqlServerDriverReachesFreeTds) {
+    writesettings(settingspath, {{"veritabani", "2"}, {"sqladi", "127.0.0.1"}, {"port", std::to_string(refusedport())},
+                                 {"sqldata", "dukkan"}, {"sql_baglanti_sekli", "1"}, {"sqlkullanici", "kasa"},
+                                 {"sqlsifre", "gizlisifre"}});
+    const Finished finished = run({"--check", "--settings", settingspath});
+    EXPECT_EQ(finished.status, 2u) << finished.out << finished.err;
+    EXPECT_NE(finished.out.find("[FreeTDS]"), std::string::npos) << finished.out;
+    EXPECT_NE(finished.out.find("Unable to connect"), std::string::npos) << finished.out;
+    EXPECT_EQ((finished.out + finished.err).find("gizlisifre"), std::string::npos);
 }
 
 // The executable's resources, read as the system reads them.
