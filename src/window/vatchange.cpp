@@ -3,6 +3,8 @@
 #include "database/access.h"
 #include "database/connection.h"
 
+#include <algorithm>
+
 namespace hizlikdv::vatchange {
 
 // The statements run exactly as they stand, runs of spaces included.
@@ -187,14 +189,17 @@ long matching(database::Connection& connection, std::size_t i) {
 
 // The engine said 0 or -1. On a table that is the truth (or a driver that cannot
 // tell): the count settles it. On a view changed through an INSTEAD OF trigger
-// SQLite says 0 whatever the trigger changed: the statement runs again after the
-// count, in the same transaction, so the count is what it changes.
+// SQLite says 0 whatever the trigger changed: the statement runs again between
+// two counts, in the same transaction, and the rows that matched before and no
+// longer match after are those that it changed (none where the trigger ignores
+// the change).
 long recount(database::Connection& connection, std::size_t i) {
     connection.rollbacktrans();
     connection.begintrans();
-    long rows = matching(connection, i);
-    if (rows > 0) connection.execute(statements[i].sql);
-    return rows;
+    long before = matching(connection, i);
+    if (before == 0) return 0;
+    connection.execute(statements[i].sql);
+    return std::max(0L, before - matching(connection, i));
 }
 
 }  // namespace
