@@ -129,8 +129,10 @@ public:
         std::string text = vatchange::stepname(*status.step) + ": " +
                            std::to_string(static_cast<long>(status.seconds)) + " sn";
         if (status.locked) text += ", veritabanı kilitli, bekleniyor";
-        err_ << "\r" << text << "\x1b[K" << std::flush;
-        shown_ = true;
+        // Blanks rather than a terminal's control codes, which not every console knows.
+        std::size_t width = characters(text);
+        err_ << "\r" << text << std::string(shown_ > width ? shown_ - width : 0, ' ') << std::flush;
+        shown_ = width;
     }
     void endprogress() {
         std::lock_guard guard(lock_);
@@ -138,16 +140,21 @@ public:
     }
 
 private:
+    static std::size_t characters(const std::string& utf8) {
+        std::size_t count = 0;
+        for (char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        return count;
+    }
     void wipe() {
-        if (shown_) err_ << "\r\x1b[K" << std::flush;
-        shown_ = false;
+        if (shown_) err_ << "\r" << std::string(shown_, ' ') << "\r" << std::flush;
+        shown_ = 0;
     }
 
     std::ostream& out_;
     std::ostream& err_;
     platform::Interruptions& interruptions_;
     std::mutex lock_;
-    bool shown_ = false;
+    std::size_t shown_ = 0;  // characters of the progress line on the screen
 };
 
 // The change runs on a worker while this thread waits for its end, passes an
@@ -163,7 +170,9 @@ int apply(const ayarmodul::SettingsLocation& settings, std::ostream& out, std::o
     for (;;) {
         auto event = interruptions.wait(tick);
         if (event == platform::Interruptions::Event::finished) break;
-        if (event == platform::Interruptions::Event::interrupted) runner.cancel();
+        // Once interrupted, the cancel is said again until the run ends.
+        if (event == platform::Interruptions::Event::interrupted) tick = std::chrono::milliseconds(100);
+        if (runner.cancelled() || event == platform::Interruptions::Event::interrupted) runner.cancel();
         if (terminal) live.progress(runner.status());
     }
     live.endprogress();

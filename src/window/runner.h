@@ -57,7 +57,9 @@ public:
     // From any thread: the running statement is cancelled (the driver stops it and
     // its step is rolled back) and no later step starts. A statement that ended
     // before the cancel reached the driver is rolled back all the same. A step
-    // that has been committed stays.
+    // that has been committed stays. Call it again now and then until the run has
+    // finished: a statement that the driver had not quite begun when a cancel
+    // came runs on, and only a later call stops it.
     void cancel() noexcept;
     bool cancelled() const noexcept { return cancelled_; }
 

@@ -162,7 +162,15 @@ TEST_F(Runner, CancelFromAnotherThreadRollsTheRunningStepBack) {
     while (run.status().step != std::optional<std::size_t>(2) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(run.status().step, std::optional<std::size_t>(2)) << "step 3 never ran";
-    run.cancel();
+    // Said again until the run ends: the first may come before the driver has the statement.
+    auto finished = [&] {
+        std::lock_guard guard(recorder.lock);
+        return recorder.done;
+    };
+    for (deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         !finished() && std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+        run.cancel();
 
     vatchange::Report report = run.wait();
     EXPECT_EQ(report.outcome, vatchange::Outcome::interrupted);
