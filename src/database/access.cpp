@@ -595,6 +595,18 @@ void Connection::committrans() { endtransaction(impl_->opensession(), SQL_COMMIT
 
 void Connection::rollbacktrans() { endtransaction(impl_->opensession(), SQL_ROLLBACK); }
 
+bool Connection::isview(const std::string& name) {
+    Statement statement = impl_->opensession().statement(impl_->commandtimeout);
+    WideText table = wide(name), type = wide("VIEW");
+    statement.check(SQLTablesW(statement.get(), nullptr, 0, nullptr, 0, table.data(),
+                               static_cast<SQLSMALLINT>(table.size() - 1), type.data(),
+                               static_cast<SQLSMALLINT>(type.size() - 1)));
+    SQLRETURN rc = SQLFetch(statement.get());
+    if (rc == SQL_NO_DATA) return false;
+    statement.check(rc);
+    return true;
+}
+
 void Connection::cancel() noexcept {
     if (!impl_) return;
     std::lock_guard lock(impl_->runninglock);

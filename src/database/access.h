@@ -75,6 +75,10 @@ public:
     void committrans();
     void rollbacktrans();
 
+    // True when the driver's catalogue lists name as a view. Raises Failure on a
+    // closed connection or when the driver refuses the question.
+    bool isview(const std::string& name);
+
     // Asks the driver to stop the statement that execute runs on another thread;
     // that execute then fails. The one call that may come from another thread;
     // does nothing when no statement runs, and raises nothing.

@@ -187,12 +187,20 @@ long matching(database::Connection& connection, std::size_t i) {
     return static_cast<long>(records.field(0).number());
 }
 
-// The engine said 0 or -1. On a table that is the truth (or a driver that cannot
-// tell): the count settles it. On a view changed through an INSTEAD OF trigger
-// SQLite says 0 whatever the trigger changed: the statement runs again between
-// two counts, in the same transaction, and the rows that matched before and no
-// longer match after are those that it changed (none where the trigger ignores
-// the change).
+// Whether the engine's count of changed rows can be taken as it is. 0 from a
+// view is no answer: SQLite counts no row changed through an INSTEAD OF trigger.
+// -1 is none either. A plain table keeps its count, with no second scan.
+bool counttrue(database::Connection& connection, std::size_t i, long rows) {
+    if (rows > 0) return true;
+    if (rows < 0) return false;
+    bool view = false;
+    ignorefailure([&] { view = connection.isview(statements[i].table); });
+    return !view;
+}
+
+// The change is undone and made again in a new transaction between two counts
+// of the matching rows: those that matched before and no longer match after are
+// the ones that it changed (none where a trigger ignores the change).
 long recount(database::Connection& connection, std::size_t i) {
     connection.rollbacktrans();
     connection.begintrans();
@@ -212,7 +220,7 @@ StepResult runstep(std::size_t i, const std::function<bool()>& stop) {
         connection.begintrans();
         begun = true;
         long rows = connection.execute(statements[i].sql);
-        if (rows <= 0) rows = recount(connection, i);
+        if (!counttrue(connection, i, rows)) rows = recount(connection, i);
         if (stop && stop()) {
             result.cancelled = true;
             connection.rollbacktrans();

@@ -93,11 +93,12 @@ Report runstatements(const std::optional<std::string>& cause, const Hooks& hooks
 
 // Step i alone on conn, whole or nothing: in a transaction of its own, committed
 // when the statement succeeds, rolled back when it fails or when stop answers
-// true after it ran. Where the engine's count of changed rows says 0 or cannot
-// tell (a view changed through an INSTEAD OF trigger), the change is undone and
+// true after it ran. Where the engine's count of changed rows cannot be taken as
+// it is (0 from a view, which SQLite gives for rows changed through an INSTEAD
+// OF trigger; -1, a driver that cannot tell), the change is undone and
 // made again in a new transaction between two counts of the matching rows: the
 // rows that matched before and no longer match after are those that it changed.
-// Plain tables that had rows to change keep the engine's count: no second scan.
+// Plain tables keep the engine's count: no second scan.
 StepResult runstep(std::size_t i, const std::function<bool()>& stop = {});
 
 // The Click of sikistir: run, then the message box of the report.
