@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -232,6 +233,9 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
+    SQLHANDLE handle() const noexcept { return database_.get(); }
+    void check(SQLRETURN rc) const { database_.check(rc); }
+
     Statement statement(int timeout) const {
         Statement statement(database_.get());
         // Drivers that cannot time a statement still run it.
@@ -401,6 +405,10 @@ struct Connection::Impl {
     int connectiontimeout = defaultlogintimeout;
     std::optional<Session> session;
     std::vector<Recordset::Impl*> recordsets;
+    // The statement that execute runs, for cancel on another thread: set and
+    // cleared under the lock, so that the handle is never freed while cancel uses it.
+    std::mutex runninglock;
+    SQLHANDLE running = nullptr;
 
     ~Impl();
     void connect(std::string& odbc);
@@ -545,10 +553,62 @@ void Connection::open() {
 
 long Connection::execute(const std::string& sql) {
     Statement statement = impl_->opensession().statement(impl_->commandtimeout);
+    {
+        std::lock_guard lock(impl_->runninglock);
+        impl_->running = statement.get();
+    }
+    struct Finished {
+        Impl& impl;
+        ~Finished() {
+            std::lock_guard lock(impl.runninglock);
+            impl.running = nullptr;
+        }
+    } finished{*impl_};
     run(statement, sql);
     SQLLEN rows = -1;
     if (!SQL_SUCCEEDED(SQLRowCount(statement.get(), &rows))) rows = -1;
     return static_cast<long>(rows);
+}
+
+namespace {
+
+void autocommit(const Session& session, bool on) {
+    session.check(SQLSetConnectAttrW(session.handle(), SQL_ATTR_AUTOCOMMIT,
+                                     number(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER));
+}
+
+// Ends the transaction, then turns autocommit back on. Not after a failed end:
+// switching autocommit on commits what is still open, and a rollback that failed
+// must not turn into a commit.
+void endtransaction(const Session& session, SQLSMALLINT how) {
+    session.check(SQLEndTran(SQL_HANDLE_DBC, session.handle(), how));
+    autocommit(session, true);
+}
+
+}  // namespace
+
+void Connection::begintrans() { autocommit(impl_->opensession(), false); }
+
+void Connection::committrans() { endtransaction(impl_->opensession(), SQL_COMMIT); }
+
+void Connection::rollbacktrans() { endtransaction(impl_->opensession(), SQL_ROLLBACK); }
+
+bool Connection::isview(const std::string& name) {
+    Statement statement = impl_->opensession().statement(impl_->commandtimeout);
+    WideText table = wide(name), type = wide("VIEW");
+    statement.check(SQLTablesW(statement.get(), nullptr, 0, nullptr, 0, table.data(),
+                               static_cast<SQLSMALLINT>(table.size() - 1), type.data(),
+                               static_cast<SQLSMALLINT>(type.size() - 1)));
+    SQLRETURN rc = SQLFetch(statement.get());
+    if (rc == SQL_NO_DATA) return false;
+    statement.check(rc);
+    return true;
+}
+
+void Connection::cancel() noexcept {
+    if (!impl_) return;
+    std::lock_guard lock(impl_->runninglock);
+    if (impl_->running) SQLCancel(impl_->running);
 }
 
 void Connection::close() {

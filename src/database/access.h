@@ -67,6 +67,23 @@ public:
     // returns the number of rows it changed (-1 where the driver cannot tell).
     long execute(const std::string& sql);
 
+    // Transactions as ADO has them: begintrans turns the driver's autocommit off,
+    // so that what runs next stays undone until committrans makes it last or
+    // rollbacktrans undoes it; either turns autocommit back on. Each raises Failure
+    // on a closed connection or when the driver refuses.
+    void begintrans();
+    void committrans();
+    void rollbacktrans();
+
+    // True when the driver's catalogue lists name as a view. Raises Failure on a
+    // closed connection or when the driver refuses the question.
+    bool isview(const std::string& name);
+
+    // Asks the driver to stop the statement that execute runs on another thread;
+    // that execute then fails. The one call that may come from another thread;
+    // does nothing when no statement runs, and raises nothing.
+    void cancel() noexcept;
+
     // Closes an open connection and the recordsets open on it; on a closed one
     // raises Failure(notopen). Letting an open connection go closes it too.
     void close();

@@ -1,6 +1,8 @@
 #include "database/connection.h"
 
 #include "database/connstring.h"
+#include "platform/filekind.h"
+#include "platform/profile.h"
 
 #include <filesystem>
 #include <fstream>
@@ -42,9 +44,23 @@ Failure enginefailure(const std::string& file, const std::string& value) {
     return Failure(failurenumber::typemismatch, "veritabani ayarı bir sayı değil: '" + value + "' (" + file + ")");
 }
 
+// A settings file must be an ordinary file of a sane size: a device or a FIFO
+// would block the reading or feed it without end, and no settings file is large.
+void checksettingsfile(const std::string& file) {
+    platform::FileFacts facts = platform::lookat(file);
+    if (facts.kind == platform::FileKind::special)
+        throw Failure(failurenumber::notregularfile,
+                      "Ayar dosyası bir dosya değil (aygıt, FIFO, soket ya da sistem dosyası): " + file);
+    if (facts.kind == platform::FileKind::regular && facts.size > platform::profilesizelimit)
+        throw Failure(failurenumber::filetoolarge, "Ayar dosyası çok büyük: " + file + " (" +
+                                                       std::to_string(facts.size) + " bayt; en çok " +
+                                                       std::to_string(platform::profilesizelimit) + " bayt okunur)");
+}
+
 // Reads veritabani as a number: 1 selects Jet, any other number SQL Server.
 double engine(const ayarmodul::SettingsLocation& settings) {
     std::string sectiontext = section, keytext = "veritabani", file = settings.build();
+    checksettingsfile(file);
     std::string value = ayarmodul::readini(sectiontext, keytext, file);
     try {
         return readnumber(value);

@@ -1,6 +1,7 @@
 #include "database/connstring.h"
 
 #include "platform/failure.h"
+#include "platform/filekind.h"
 
 #include <algorithm>
 #include <climits>
@@ -176,22 +177,29 @@ std::filesystem::path pathof(const std::string& utf8) {
 }
 
 // A missing file, or a folder in its place, is reported before any driver sees
-// the path, so that no driver creates an empty database there.
+// the path, so that no driver creates an empty database there. A device, FIFO or
+// socket is refused before anything opens it: opening one may wait for ever.
 void checkdatabasefile(const std::string& file) {
     namespace fs = std::filesystem;
     std::error_code error;
     fs::path path = pathof(file);
     // Say so when the path is empty: the file that a message would name is no file.
     if (file.empty()) throw Failure(failurenumber::filenotfound, "Veritabanı dosyasının yolu boş");
-    fs::file_status status = fs::status(path, error);
-    if (status.type() == fs::file_type::not_found) {
-        fs::path folder = path.parent_path();
-        if (!folder.empty() && !fs::is_directory(folder, error))
-            throw Failure(failurenumber::pathnotfound, "Veritabanının klasörü bulunamadı: " + file);
-        throw Failure(failurenumber::filenotfound, "Veritabanı dosyası bulunamadı: " + file);
-    }
-    if (status.type() == fs::file_type::directory)
+    switch (platform::lookat(file).kind) {
+    case platform::FileKind::regular: return;
+    case platform::FileKind::folder:
         throw Failure(failurenumber::pathnotfound, "Veritabanı yolu bir dosya değil, klasör: " + file);
+    case platform::FileKind::special:
+        throw Failure(failurenumber::notregularfile,
+                      "Veritabanı yolu bir dosya değil (aygıt, FIFO, soket ya da sistem dosyası): " + file);
+    case platform::FileKind::missing: break;
+    }
+    // One that cannot be looked at (no right to its folder) is left to the reading.
+    if (fs::status(path, error).type() != fs::file_type::not_found) return;
+    fs::path folder = path.parent_path();
+    if (!folder.empty() && !fs::is_directory(folder, error))
+        throw Failure(failurenumber::pathnotfound, "Veritabanının klasörü bulunamadı: " + file);
+    throw Failure(failurenumber::filenotfound, "Veritabanı dosyası bulunamadı: " + file);
 }
 
 bool startswithsqliteheader(const std::string& file) {

@@ -4,8 +4,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace hizlikdv::platform {
+
+// The most of a file that the routines read: any real settings file is far
+// smaller. A larger file reads as missing on Linux; callers check the size first.
+inline constexpr std::uint64_t profilesizelimit = 16u << 20;
 
 // Copies the value of key in section of file into buffer, or deflt when there is
 // none; copies at most size - 1 bytes and ends them with a NUL; returns the number

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -35,11 +36,13 @@ private:
 // routines, while the names on disk are UTF-8: "ş" is 0xFE here and two bytes there.
 std::string diskpath(const char* file) { return fromansi(file); }
 
-// The whole file, or nothing when it cannot be read (missing included).
+// The whole file, or nothing when it cannot be read (missing included) or is
+// larger than profilesizelimit.
 std::optional<std::string> readall(int fd) {
     std::string content;
     char chunk[65536];
     for (;;) {
+        if (content.size() > profilesizelimit) return std::nullopt;
         ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n == 0) return content;
         if (n < 0) {
@@ -50,9 +53,12 @@ std::optional<std::string> readall(int fd) {
     }
 }
 
+// Only an ordinary file is read: opening a FIFO waits for a writer unless it is
+// opened without waiting, and a device may never end.
 std::optional<std::string> readfile(const std::string& path) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid()) return std::nullopt;
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat status {};
+    if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
     return readall(fd.get());
 }
 
@@ -124,7 +130,8 @@ bool writeprivateprofilestring(const char* section, const char* key, const char*
     std::string path = diskpath(file);
     bool created = false;
     Descriptor fd(openforupdate(path, created));
-    if (!fd.valid()) return false;
+    struct stat status {};
+    if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
     std::optional<std::string> content = readall(fd.get());
     bool written = content && rewrite(fd.get(), *content, profiletext::store(*content, section, key, value));
     if (!written && created) ::unlink(path.c_str());

@@ -1,8 +1,12 @@
 #include "window/headless.h"
 
+#include "platform/interruptions.h"
 #include "window/check.h"
+#include "window/runner.h"
 #include "window/vatchange.h"
 
+#include <chrono>
+#include <mutex>
 #include <optional>
 
 #ifndef HIZLIKDV_VERSION
@@ -21,7 +25,13 @@ const char* const usage =
     "  --help             bu yardımı yazar\n"
     "  --version          sürümü yazar\n"
     "Argümansız çalıştırıldığında pencere açılır.\n"
-    "Çıkış durumu: 0 tamam, 1 bir adım yapılamadı, 2 ayar ya da bağlantı hatası, 64 kullanım hatası.\n";
+    "Çıkış durumu:\n"
+    "  0   tamam\n"
+    "  1   bir adım yapılamadı (--check: bir tablo okunamadı)\n"
+    "  2   ayar ya da bağlantı hatası; hiçbir şey değiştirilmedi\n"
+    "  3   --apply kesildi (Ctrl+C, SIGTERM, SIGHUP, konsolun kapanması); çalışan adım geri alındı\n"
+    "  4   rapor yazılamadı (standart çıktı kapalı ya da dolu); veritabanı değişmiş olabilir\n"
+    "  64  kullanım hatası\n";
 
 struct Ended {};
 
@@ -95,16 +105,85 @@ void print(std::ostream& out, const std::vector<std::string>& lines) {
     for (const auto& line : lines) out << line << "\n";
 }
 
-int apply(const ayarmodul::SettingsLocation& settings, std::ostream& out) {
+// The report of --apply as it happens: each step's line is written and flushed
+// as the step ends. On a terminal a progress line on err shows the running step;
+// it is wiped before a line of the report comes, since both may share the screen.
+class LiveReport : public runner::Listener {
+public:
+    LiveReport(std::ostream& out, std::ostream& err, platform::Interruptions& interruptions)
+        : out_(out), err_(err), interruptions_(interruptions) {}
+
+    void stepended(std::size_t step, const vatchange::StepResult& result) override {
+        write(vatchange::stepline(step, result));
+    }
+    void finished() override { interruptions_.finish(); }
+
+    void write(const std::string& line) {
+        std::lock_guard guard(lock_);
+        wipe();
+        out_ << line << std::endl;
+    }
+    void progress(const runner::Status& status) {
+        std::lock_guard guard(lock_);
+        if (!status.step) return wipe();
+        std::string text = vatchange::stepname(*status.step) + ": " +
+                           std::to_string(static_cast<long>(status.seconds)) + " sn";
+        if (status.locked) text += ", veritabanı kilitli, bekleniyor";
+        // Blanks rather than a terminal's control codes, which not every console knows.
+        std::size_t width = characters(text);
+        err_ << "\r" << text << std::string(shown_ > width ? shown_ - width : 0, ' ') << std::flush;
+        shown_ = width;
+    }
+    void endprogress() {
+        std::lock_guard guard(lock_);
+        wipe();
+    }
+
+private:
+    static std::size_t characters(const std::string& utf8) {
+        std::size_t count = 0;
+        for (char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        return count;
+    }
+    void wipe() {
+        if (shown_) err_ << "\r" << std::string(shown_, ' ') << "\r" << std::flush;
+        shown_ = 0;
+    }
+
+    std::ostream& out_;
+    std::ostream& err_;
+    platform::Interruptions& interruptions_;
+    std::mutex lock_;
+    std::size_t shown_ = 0;  // characters of the progress line on the screen
+};
+
+// The change runs on a worker while this thread waits for its end, passes an
+// interruption on as a cancel and, on a terminal, redraws the progress line.
+int apply(const ayarmodul::SettingsLocation& settings, std::ostream& out, std::ostream& err, bool terminal) {
+    platform::Interruptions interruptions;  // the last to go: a closing console waits for the report
     HeadlessUi ui(out);
+    LiveReport live(out, err, interruptions);
+    runner::Runner runner(ui, settings, live);
+    runner.start();
+    std::optional<std::chrono::milliseconds> tick;
+    if (terminal) tick = std::chrono::milliseconds(500);
+    for (;;) {
+        auto event = interruptions.wait(tick);
+        if (event == platform::Interruptions::Event::finished) break;
+        // Once interrupted, the cancel is said again until the run ends.
+        if (event == platform::Interruptions::Event::interrupted) tick = std::chrono::milliseconds(100);
+        if (runner.cancelled() || event == platform::Interruptions::Event::interrupted) runner.cancel();
+        if (terminal) live.progress(runner.status());
+    }
+    live.endprogress();
     try {
-        vatchange::Report report = vatchange::run(ui, settings);
-        print(out, report.lines());
-        out << report.summary() << "\n";
+        vatchange::Report report = runner.wait();
+        if (!report.note.empty()) live.write("not: " + report.note);
+        live.write(report.summary());
         return report.exitstatus();
     } catch (const Ended&) {
         ui.reportended();
-        return 2;
+        return exitnotconnected;
     }
 }
 
@@ -116,7 +195,7 @@ int inspect(const ayarmodul::SettingsLocation& settings, std::ostream& out) {
         return result.exitstatus();
     } catch (const Ended&) {
         ui.reportended();
-        return 2;
+        return exitnotconnected;
     }
 }
 
@@ -124,7 +203,7 @@ int inspect(const ayarmodul::SettingsLocation& settings, std::ostream& out) {
 
 bool wanted(const std::vector<std::string>& arguments) { return !arguments.empty(); }
 
-int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, Streams streams) {
     std::optional<Options> options = parse(arguments, err);
     if (!options) {
         err << usage;
@@ -135,14 +214,30 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     ayarmodul::BesideProgram beside;
     const ayarmodul::SettingsLocation& settings =
         named ? static_cast<const ayarmodul::SettingsLocation&>(*named) : beside;
+    // Nothing is done that could not be reported.
+    if (streams.outputclosed) {
+        err << "hizlikdv: standart çıktı kapalı, rapor yazılamaz; hiçbir şey yapılmadı\n";
+        return exitreportlost;
+    }
+    int status = usageerror;
     switch (options->mode) {
-    case Options::Mode::apply: return apply(settings, out);
-    case Options::Mode::check: return inspect(settings, out);
-    case Options::Mode::help: out << usage; return 0;
-    case Options::Mode::version: out << "hizlikdv " HIZLIKDV_VERSION "\n"; return 0;
+    case Options::Mode::apply: status = apply(settings, out, err, streams.terminal); break;
+    case Options::Mode::check: status = inspect(settings, out); break;
+    case Options::Mode::help: out << usage; status = exitdone; break;
+    case Options::Mode::version: out << "hizlikdv " HIZLIKDV_VERSION "\n"; status = exitdone; break;
     case Options::Mode::none: break;
     }
-    return usageerror;
+    out.flush();
+    if (out) return status;
+    // A report that did not reach its reader is no report: the run fails, while
+    // what it changed stays.
+    if (options->mode == Options::Mode::apply)
+        err << "hizlikdv: hata: rapor yazılamadı (standart çıktı kapalı ya da dolu); veritabanı değişmiş "
+               "olabilir: durumunu hizlikdv --check gösterir\n";
+    else
+        err << "hizlikdv: hata: çıktı yazılamadı (standart çıktı kapalı ya da dolu)\n";
+    err.flush();
+    return exitreportlost;
 }
 
 }  // namespace hizlikdv::headless

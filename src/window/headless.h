@@ -7,13 +7,26 @@
 
 namespace hizlikdv::headless {
 
-inline constexpr int usageerror = 64;
+// The exit statuses of the program, each in the guide and in --help.
+inline constexpr int exitdone = 0;          // all went through (--check: all was read)
+inline constexpr int exitstepfailed = 1;    // a step failed (--check: a table could not be read)
+inline constexpr int exitnotconnected = 2;  // the settings or the connection failed; nothing changed
+inline constexpr int exitinterrupted = 3;   // --apply was interrupted: the running step was rolled back
+inline constexpr int exitreportlost = 4;    // the report could not be written
+inline constexpr int usageerror = 64;       // wrong arguments
+
+// What the front end knows of the program's standard streams.
+struct Streams {
+    bool terminal = false;      // err is a terminal: a live progress line is shown there
+    bool outputclosed = false;  // the program has no standard output at all
+};
 
 // True when the arguments ask for the headless mode rather than the window.
 bool wanted(const std::vector<std::string>& arguments);
 
 // Runs the headless mode; returns the exit status. out takes the report, err the
-// usage errors.
-int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+// usage errors and a report that could not be written. --apply stops cleanly on
+// an interruption (platform::Interruptions) and exits with exitinterrupted.
+int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, Streams streams = {});
 
 }  // namespace hizlikdv::headless

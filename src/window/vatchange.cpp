@@ -1,6 +1,9 @@
 #include "window/vatchange.h"
 
+#include "database/access.h"
 #include "database/connection.h"
+
+#include <algorithm>
 
 namespace hizlikdv::vatchange {
 
@@ -15,6 +18,8 @@ const std::array<Statement, 4> statements = {{
 namespace {
 
 const char* const donetext = "İŞLEMİNİZ YAPILDI";
+
+const char* const interruptedtext = "kesildi: ";
 
 bool anyfailed(const Report& report) {
     for (const auto& step : report.steps)
@@ -48,21 +53,29 @@ int Report::exitstatus() const {
     switch (outcome) {
     case Outcome::done: return 0;
     case Outcome::statementsfailed: return 1;
+    case Outcome::interrupted: return 3;
     case Outcome::notconnected: break;
     }
     return 2;
 }
 
+std::string stepname(std::size_t step) {
+    const Statement& s = statements.at(step);
+    return std::string(s.table) + " " + s.from + " -> " + s.to;
+}
+
+std::string stepline(std::size_t step, const StepResult& result) {
+    std::string head = stepname(step) + ": ";
+    if (result.rows) return head + std::to_string(*result.rows) + " satır";
+    return head + "hata: " + oneline(result.error);
+}
+
+std::string Report::line(std::size_t step) const { return stepline(step, steps.at(step)); }
+
 std::vector<std::string> Report::lines() const {
     std::vector<std::string> result;
-    for (std::size_t i = 0; i < statements.size(); ++i) {
-        const Statement& s = statements[i];
-        std::string head = std::string(s.table) + " " + s.from + " -> " + s.to + ": ";
-        if (steps[i].rows)
-            result.push_back(head + std::to_string(*steps[i].rows) + " satır");
-        else
-            result.push_back(head + "hata: " + oneline(steps[i].error));
-    }
+    std::size_t ended = outcome == Outcome::interrupted ? stoppedat : statements.size();
+    for (std::size_t i = 0; i < ended; ++i) result.push_back(line(i));
     if (!note.empty()) result.push_back("not: " + note);
     return result;
 }
@@ -73,6 +86,12 @@ std::string Report::summary() const {
     case Outcome::statementsfailed:
         if (noneran(*this)) return "hata: hiçbir adım yapılamadı; hiçbir kayıt değiştirilmedi";
         return "hata: bazı adımlar yapılamadı; yapılan adımların değişiklikleri veritabanında kaldı";
+    case Outcome::interrupted: {
+        bool last = stoppedat + 1 == statements.size();
+        if (steps[stoppedat].cancelled)
+            return interruptedtext + stepname(stoppedat) + " geri alındı" + (last ? "" : "; sonraki adımlar çalışmadı");
+        return interruptedtext + stepname(stoppedat) + (last ? " çalışmadı" : " ve sonraki adımlar çalışmadı");
+    }
     case Outcome::notconnected: break;
     }
     return "hata: " + oneline(cause);
@@ -87,6 +106,9 @@ std::string Report::message() const {
         return "İŞLEM TAMAMLANAMADI\n\n" + rows +
                "\nYapılan adımların değişiklikleri veritabanında kaldı; yapılamayanlar için "
                "veritabanını kontrol edip işlemi tekrarlayın.";
+    case Outcome::interrupted:
+        return "İŞLEM KESİLDİ\n\n" + rows + "\n" + summary() +
+               "\nBiten adımların değişiklikleri veritabanında kaldı.";
     case Outcome::notconnected: break;
     }
     std::string text = "İŞLEM YAPILAMADI\n\n" + oneline(cause) + "\n\n";
@@ -114,25 +136,36 @@ std::optional<std::string> connect(platform::UiServices& ui, const ayarmodul::Se
     return std::nullopt;
 }
 
-Report run(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings) {
+Report run(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings, const Hooks& hooks) {
     std::optional<std::string> cause = connect(ui, settings);
     // A connection of an earlier click may still be open: the server path keeps
     // it and refuses a new string on it. The statements then run on it, so their
     // results tell the outcome; the reason stays in the report as a note.
     if (cause && connection::conn->isopen()) {
-        Report report = runstatements(std::nullopt);
+        Report report = runstatements(std::nullopt, hooks);
         report.note = "Ayarlardaki bağlantı açılamadı, önceki bağlantı kullanıldı: " + oneline(*cause);
         return report;
     }
-    return runstatements(cause);
+    return runstatements(cause, hooks);
 }
 
-Report runstatements(const std::optional<std::string>& cause) {
+Report runstatements(const std::optional<std::string>& cause, const Hooks& hooks) {
     Report report;
-    // Each statement commits on its own; one that fails does not stop the next.
+    // Each step commits on its own; one that fails does not stop the next.
     for (std::size_t i = 0; i < statements.size(); ++i) {
-        auto failure = ignorefailure([&] { report.steps[i].rows = connection::conn->execute(statements[i].sql); });
-        if (failure) report.steps[i].error = failure->description();
+        if (hooks.stop && hooks.stop()) {
+            report.outcome = Outcome::interrupted;
+            report.stoppedat = i;
+            return report;
+        }
+        if (hooks.started) hooks.started(i);
+        report.steps[i] = runstep(i, hooks.stop);
+        if (report.steps[i].cancelled) {
+            report.outcome = Outcome::interrupted;
+            report.stoppedat = i;
+            return report;
+        }
+        if (hooks.ended) hooks.ended(i, report.steps[i]);
     }
     if (cause) {
         report.outcome = Outcome::notconnected;
@@ -141,6 +174,68 @@ Report runstatements(const std::optional<std::string>& cause) {
         report.outcome = anyfailed(report) ? Outcome::statementsfailed : Outcome::done;
     }
     return report;
+}
+
+namespace {
+
+// The rows that statement i would change, counted with its own comparison.
+long matching(database::Connection& connection, std::size_t i) {
+    database::Recordset records;
+    records.open(std::string("SELECT COUNT(*) FROM ") + statements[i].table + " where kdv = '" + statements[i].from +
+                     "'",
+                 connection);
+    return static_cast<long>(records.field(0).number());
+}
+
+// Whether the engine's count of changed rows can be taken as it is. 0 from a
+// view is no answer: SQLite counts no row changed through an INSTEAD OF trigger.
+// -1 is none either. A plain table keeps its count, with no second scan.
+bool counttrue(database::Connection& connection, std::size_t i, long rows) {
+    if (rows > 0) return true;
+    if (rows < 0) return false;
+    bool view = false;
+    ignorefailure([&] { view = connection.isview(statements[i].table); });
+    return !view;
+}
+
+// The change is undone and made again in a new transaction between two counts
+// of the matching rows: those that matched before and no longer match after are
+// the ones that it changed (none where a trigger ignores the change).
+long recount(database::Connection& connection, std::size_t i) {
+    connection.rollbacktrans();
+    connection.begintrans();
+    long before = matching(connection, i);
+    if (before == 0) return 0;
+    connection.execute(statements[i].sql);
+    return std::max(0L, before - matching(connection, i));
+}
+
+}  // namespace
+
+StepResult runstep(std::size_t i, const std::function<bool()>& stop) {
+    StepResult result;
+    database::Connection& connection = *connection::conn;
+    bool begun = false;
+    auto failure = ignorefailure([&] {
+        connection.begintrans();
+        begun = true;
+        long rows = connection.execute(statements[i].sql);
+        if (!counttrue(connection, i, rows)) rows = recount(connection, i);
+        if (stop && stop()) {
+            result.cancelled = true;
+            connection.rollbacktrans();
+            return;
+        }
+        connection.committrans();
+        result.rows = rows;
+    });
+    if (failure) {
+        if (begun) ignorefailure([&] { connection.rollbacktrans(); });
+        result.rows.reset();
+        result.error = failure->description();
+        result.cancelled = result.cancelled || (stop && stop());
+    }
+    return result;
 }
 
 void click(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings) {

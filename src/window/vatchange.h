@@ -6,6 +6,7 @@
 #include "settings/ayarmodul.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,15 +23,29 @@ struct Statement {
 // The four statements, in the order in which they run.
 extern const std::array<Statement, 4> statements;
 
+// How the report names step i: "grub 8 -> 10".
+std::string stepname(std::size_t step);
+
 struct StepResult {
-    std::optional<long> rows;  // set when the statement ran
+    std::optional<long> rows;  // set when the statement ran and its change was committed
     std::string error;         // the database's reason when it did not
+    bool cancelled = false;    // stopped by a cancel; its change was rolled back
 };
 
 enum class Outcome {
     done,              // connected, and all four statements ran
     statementsfailed,  // connected, and at least one statement failed
     notconnected,      // the settings or the connection failed
+    interrupted,       // cancelled: a step was rolled back or never started, the later ones did not run
+};
+
+// What a run tells while it goes and asks before each step; every hook is called
+// on the thread that runs the steps, and each may be left empty.
+struct Hooks {
+    std::function<void(std::size_t step)> started;
+    std::function<void(std::size_t step, const StepResult& result)> ended;
+    // True once the run is to stop: asked before each step and after its statement.
+    std::function<bool()> stop;
 };
 
 struct Report {
@@ -38,9 +53,14 @@ struct Report {
     std::string cause;  // why the connection failed (notconnected only)
     std::string note;   // why this click's connection failed while an earlier one served
     std::array<StepResult, 4> steps;
+    // interrupted only: the step that was rolled back or never started; the steps
+    // before it ended, the ones after it did not run.
+    std::size_t stoppedat = 0;
 
-    int exitstatus() const;  // 0 done, 1 a statement failed, 2 not connected
-    // One line per statement: "<table> <from> -> <to>: <n> satır" or "...: hata: <reason>".
+    int exitstatus() const;  // 0 done, 1 a statement failed, 2 not connected, 3 interrupted
+    // The line of one step: "<table> <from> -> <to>: <n> satır" or "...: hata: <reason>".
+    std::string line(std::size_t step) const;
+    // One line per step that ended, then the note when there is one.
     std::vector<std::string> lines() const;
     // The closing message: "İŞLEMİNİZ YAPILDI" when all went through, else the cause
     // (for failed statements: whether the changes of some steps stayed).
@@ -49,6 +69,9 @@ struct Report {
     std::string message() const;
     int messagestyle() const;
 };
+
+// The line of step i: "<table> <from> -> <to>: <n> satır" or "...: hata: <reason>".
+std::string stepline(std::size_t step, const StepResult& result);
 
 // opendatabase, and why it failed in words for the user: the settings file or
 // value at fault, or the driver's reason for a failed connection. Nothing when
@@ -60,13 +83,23 @@ std::string oneline(std::string text);
 
 // opendatabase, then the four statements, each on its own, on conn. Ends the
 // program when the user answers No to the Jet question.
-Report run(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings);
+Report run(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings, const Hooks& hooks = {});
 
 // The statements of run on conn as it stands, after a connection attempt that
 // failed for cause (nothing: it opened). run is connect followed by this; a
 // caller that opens conn another way (an ODBC string passed through) gets the
 // same report.
-Report runstatements(const std::optional<std::string>& cause);
+Report runstatements(const std::optional<std::string>& cause, const Hooks& hooks = {});
+
+// Step i alone on conn, whole or nothing: in a transaction of its own, committed
+// when the statement succeeds, rolled back when it fails or when stop answers
+// true after it ran. Where the engine's count of changed rows cannot be taken as
+// it is (0 from a view, which SQLite gives for rows changed through an INSTEAD
+// OF trigger; -1, a driver that cannot tell), the change is undone and
+// made again in a new transaction between two counts of the matching rows: the
+// rows that matched before and no longer match after are those that it changed.
+// Plain tables keep the engine's count: no second scan.
+StepResult runstep(std::size_t i, const std::function<bool()>& stop = {});
 
 // The Click of sikistir: run, then the message box of the report.
 void click(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings);

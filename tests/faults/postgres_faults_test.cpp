@@ -132,6 +132,61 @@ TEST_P(PgKdvColumn, ChangesTheRowsThatTheDatabaseFindsEqual) {
 INSTANTIATE_TEST_SUITE_P(Postgres, PgKdvColumn, ::testing::ValuesIn(columncases),
                          [](const auto& info) { return info.param.name; });
 
+// ---- each step whole or nothing ----
+
+struct StepCase {
+    std::string name;
+    std::string sql;  // after tables("text", "('8'), ('8'), ('18')")
+    std::vector<std::string> lines;
+    int status;
+    std::string grub, urunler;  // kdv afterwards
+};
+
+void PrintTo(const StepCase& row, std::ostream* out) { *out << row.name; }
+
+const StepCase stepcases[] = {
+    // The server undoes the failed statement itself, and then refuses every
+    // statement of the transaction until it is rolled back: the steps after it
+    // run only because it was.
+    {"FailingTriggerOnTheSecondRow",
+     "CREATE FUNCTION ikinci() RETURNS trigger AS $$ BEGIN IF OLD.id = 2 THEN "
+     "RAISE EXCEPTION 'ikinci satir reddedildi'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql;"
+     "CREATE TRIGGER ikinci BEFORE UPDATE ON grub FOR EACH ROW EXECUTE FUNCTION ikinci();",
+     {"grub 8 -> 10: hata: ", "grub 18 -> 20: 1 satır", "urunler 8 -> 10: 2 satır", "urunler 18 -> 20: 1 satır",
+      "hata: bazı adımlar yapılamadı; yapılan adımların değişiklikleri veritabanında kaldı"},
+     1, "8\n8\n20\n", "10\n10\n20\n"},
+    {"ViewWithAnInsteadOfTrigger",
+     "ALTER TABLE urunler RENAME TO urunkayit;"
+     "CREATE VIEW urunler AS SELECT id, ad, kdv FROM urunkayit;"
+     "CREATE FUNCTION urunyaz() RETURNS trigger AS $$ BEGIN "
+     "UPDATE urunkayit SET kdv = NEW.kdv WHERE id = OLD.id; RETURN NEW; END $$ LANGUAGE plpgsql;"
+     "CREATE TRIGGER urunyaz INSTEAD OF UPDATE ON urunler FOR EACH ROW EXECUTE FUNCTION urunyaz();",
+     {"grub 8 -> 10: 2 satır", "grub 18 -> 20: 1 satır", "urunler 8 -> 10: 2 satır", "urunler 18 -> 20: 1 satır",
+      "İŞLEMİNİZ YAPILDI"},
+     0, "10\n10\n20\n", "10\n10\n20\n"},
+};
+
+class PgSteps : public PgFaults, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(PgSteps, AreWholeOrNothing) {
+    const StepCase& c = GetParam();
+    PgDatabase db(*server);
+    const std::string& odbc = db.connectionstring();
+    pgexec(odbc, tables("text", "('8'), ('8'), ('18')") + c.sql);
+
+    Seen seen = runon(odbc, c.name);
+
+    EXPECT_EQ(seen.status, c.status) << seen.printed;
+    std::vector<std::string> lines = seen.lines();
+    ASSERT_EQ(lines.size(), c.lines.size()) << seen.printed;
+    for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(c.lines[i], 0), 0u) << lines[i];
+    EXPECT_EQ(pgcolumn(odbc, "grub", "kdv"), c.grub);
+    EXPECT_EQ(pgcolumn(odbc, "urunler", "kdv"), c.urunler);
+}
+
+INSTANTIATE_TEST_SUITE_P(Postgres, PgSteps, ::testing::ValuesIn(stepcases),
+                         [](const auto& info) { return info.param.name; });
+
 // ---- faults ----
 
 const std::string shop = "('8'), ('18'), ('10')";

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -78,6 +80,9 @@ std::vector<SettingsCase> settingscases() {
     auto done = [](const std::string&, const std::string&) { return std::string("İŞLEMİNİZ YAPILDI"); };
     auto novalue = [](const std::string& s, const std::string&) {
         return "Ayar dosyasında veritabani değeri yok: " + s;
+    };
+    auto notafile = [](const std::string& s, const std::string&) {
+        return "Ayar dosyası bir dosya değil (aygıt, FIFO, soket ya da sistem dosyası): " + s;
     };
     auto notfound = [](std::size_t length) {
         return [length](const std::string&, const std::string& db) {
@@ -153,6 +158,34 @@ std::vector<SettingsCase> settingscases() {
          2,
          [](const std::string&, const std::string&) {
              return std::string("Veritabanına bağlanılamadı: sql_baglanti_sekli ayarı bir sayı değil: 'evet'");
+         }},
+        // Special files in place of the settings file: refused by name, never opened.
+        {"Fifo",
+         [](const std::string& folder) {
+             if (mkfifo(settingsin(folder).c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+             return std::string();
+         },
+         2, notafile},
+        {"LinkToDevZero",
+         [](const std::string& folder) {
+             std::filesystem::create_symlink("/dev/zero", settingsin(folder));
+             return std::string();
+         },
+         2, notafile},
+        {"LinkToAProcFile",
+         [](const std::string& folder) {
+             std::filesystem::create_symlink("/proc/self/status", settingsin(folder));
+             return std::string();
+         },
+         2, notafile},
+        // Past 16 MiB a settings file is not read; the message gives its size.
+        {"SeventeenMegabytes",
+         rawsettings([](const std::string& db) {
+             return "[ayar]\r\nveritabani=1\r\nip=" + db + "\r\n" + std::string((17 << 20) - db.size() - 27, ';');
+         }),
+         2,
+         [](const std::string& s, const std::string&) {
+             return "Ayar dosyası çok büyük: " + s + " (" + std::to_string(17 << 20) + " bayt; en çok 16777216 bayt okunur)";
          }},
         {"PathOf254Characters", [](const std::string& f) { return jetworld(f, pathoflength(f, 254)); }, 0, done},
         {"PathOf255Characters", [](const std::string& f) { return jetworld(f, pathoflength(f, 255)); }, 2,

@@ -65,7 +65,14 @@ std::map<std::string, std::string> snapshot(const std::string& folder) {
     std::map<std::string, std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         std::string path = entry.path().generic_string();
-        entries[path] = entry.is_directory() ? "<folder>" : readfile(path);
+        // A FIFO, a device or what a link points to is never read: that could wait
+        // for ever, or change while it is read.
+        if (entry.is_symlink())
+            entries[path] = "<link to " + fs::read_symlink(entry.path()).generic_string() + ">";
+        else if (entry.is_directory())
+            entries[path] = "<folder>";
+        else
+            entries[path] = entry.is_regular_file() ? readfile(path) : "<special>";
     }
     return entries;
 }

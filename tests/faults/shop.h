@@ -20,7 +20,8 @@ std::string afterchange(const std::string& dump, std::array<bool, 4> ran = {true
 // Bytes that look random, the same on every run.
 std::string randombytes(std::size_t count);
 
-// Every file below folder with its bytes, every folder as "<folder>".
+// Every file below folder with its bytes, every folder as "<folder>", a link as
+// "<link to TARGET>", anything else (a FIFO, a socket) as "<special>".
 std::map<std::string, std::string> snapshot(const std::string& folder);
 
 }  // namespace hizlikdv::testing

@@ -12,6 +12,9 @@
 #include <sqlite3.h>
 
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +47,20 @@ struct FileCase {
 };
 
 void PrintTo(const FileCase& row, std::ostream* out) { *out << row.name; }
+
+const std::string notafile =
+    "Veritabanına bağlanılamadı: Veritabanı yolu bir dosya değil (aygıt, FIFO, soket ya da sistem dosyası): ";
+
+// A listening UNIX socket at path, left there when the descriptor goes.
+void unixsocket(const std::string& path) {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) close(fd);
+    if (!bound) throw std::runtime_error("socket " + path);
+}
 
 std::vector<FileCase> filecases() {
     auto fixed = [](const std::string& text) { return [text](const std::string&) { return text; }; };
@@ -79,6 +96,28 @@ std::vector<FileCase> filecases() {
          named("Veritabanına bağlanılamadı: Veritabanı dosyası bulunamadı: "), true},
         {"MissingFolder", [](const std::string& f) { return f + "/yok/dukkan.db"; }, 2,
          named("Veritabanına bağlanılamadı: Veritabanının klasörü bulunamadı: "), true},
+        // Not one of these is opened: a FIFO would wait for a writer, a device or a
+        // file of the system's own may never end.
+        {"Fifo",
+         [](const std::string& f) {
+             if (mkfifo((f + "/dukkan.db").c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+             return f + "/dukkan.db";
+         },
+         2, named(notafile), true},
+        {"Socket",
+         [](const std::string& f) {
+             unixsocket(f + "/dukkan.db");
+             return f + "/dukkan.db";
+         },
+         2, named(notafile), true},
+        {"DevZero", [](const std::string&) { return std::string("/dev/zero"); }, 2, named(notafile), true},
+        {"ProcFile", [](const std::string&) { return std::string("/proc/self/status"); }, 2, named(notafile), true},
+        {"LinkToADevice",
+         [](const std::string& f) {
+             std::filesystem::create_symlink("/dev/zero", f + "/dukkan.db");
+             return f + "/dukkan.db";
+         },
+         2, named(notafile), true},
         {"FileWithoutTheTables",
          [](const std::string& f) {
              sqliteexec(f + "/dukkan.db", "CREATE TABLE musteri (id INTEGER PRIMARY KEY, kdv TEXT);"

@@ -71,7 +71,7 @@ std::streamsize HandleBuffer::xsputn(const char* text, std::streamsize count) {
 int HandleBuffer::sync() {
     write(pending_);
     pending_.clear();
-    return 0;
+    return failed_ ? -1 : 0;
 }
 
 // Everything up to the last line end is whole UTF-8: a line end never stands
@@ -84,11 +84,15 @@ void HandleBuffer::flushlines() {
 }
 
 void HandleBuffer::write(std::string_view utf8) {
-    if (!handle_ || utf8.empty()) return;
+    if (utf8.empty()) return;
+    if (!handle_) {
+        failed_ = true;
+        return;
+    }
     // A console that refuses Unicode (an old one, or one behind a terminal
     // emulation) still takes the bytes.
     if (console_ && writeconsole(handle_, platform::toutf16(utf8))) return;
-    writebytes(handle_, utf8);
+    if (!writebytes(handle_, utf8)) failed_ = true;
 }
 
 ParentConsole::ParentConsole()

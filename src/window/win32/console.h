@@ -21,8 +21,9 @@ using OwnedHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>
 
 // A stream buffer over a handle that takes UTF-8: written to a console as
 // Unicode (WriteConsoleW), anywhere else (a file, a pipe) as the UTF-8 bytes.
-// Text is passed on line by line, so a character is never split; a null handle
-// swallows everything.
+// Text is passed on line by line, so a character is never split. A handle that
+// refuses the text (a full disk, a closed pipe), or a null one, makes the stream
+// fail at its next flush, so that a report that was not written is noticed.
 class HandleBuffer : public std::streambuf {
 public:
     explicit HandleBuffer(HANDLE handle);
@@ -31,6 +32,7 @@ public:
     HandleBuffer& operator=(const HandleBuffer&) = delete;
 
     bool console() const noexcept { return console_; }
+    bool open() const noexcept { return handle_ != nullptr; }
 
 protected:
     int_type overflow(int_type ch) override;
@@ -43,6 +45,7 @@ private:
 
     HANDLE handle_;
     bool console_;
+    bool failed_ = false;
     std::string pending_;
 };
 
@@ -56,6 +59,8 @@ public:
 
     std::ostream& out() { return out_; }
     std::ostream& err() { return err_; }
+    bool outopen() const noexcept { return outbuffer_.open(); }
+    bool errconsole() const noexcept { return errbuffer_.console(); }
 
 private:
     OwnedHandle conout_;

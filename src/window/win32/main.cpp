@@ -47,7 +47,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
         const std::vector<std::string> arguments = commandarguments();
         if (hizlikdv::headless::wanted(arguments)) {
             hizlikdv::win32window::ParentConsole console;
-            return hizlikdv::headless::run(arguments, console.out(), console.err());
+            hizlikdv::headless::Streams streams;
+            streams.terminal = console.errconsole();
+            streams.outputclosed = !console.outopen();
+            return hizlikdv::headless::run(arguments, console.out(), console.err(), streams);
         }
         return window(instance, show);
     } catch (const std::exception& failure) {

@@ -151,6 +151,102 @@ TEST_F(Program, DefaultSqlServerDriverReachesFreeTds) {
     EXPECT_EQ((finished.out + finished.err).find("gizlisifre"), std::string::npos);
 }
 
+// Devices in place of the settings file or the database: refused by name, never
+// opened, so that nothing waits on a console, a port, a pipe or a disk.
+struct DeviceCase {
+    const char* name;
+    std::string path;
+    bool database;  // the path is the database's (ip), else the settings file's
+};
+
+void PrintTo(const DeviceCase& row, std::ostream* out) { *out << row.name; }
+
+class Devices : public Program, public ::testing::WithParamInterface<DeviceCase> {};
+
+TEST_P(Devices, AreRefusedByName) {
+    const DeviceCase& c = GetParam();
+    // A pipe that is there and that nobody serves: opening it would take the one
+    // instance that it has.
+    Handle pipe;
+    if (c.path.rfind("\\\\.\\pipe\\", 0) == 0)
+        pipe.reset(CreateNamedPipeW(widen(c.path).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr));
+    std::string settings = settingspath;
+    if (c.database)
+        writesettings(settingspath, {{"veritabani", "1"}, {"ip", c.path}});
+    else
+        settings = c.path;
+    const Finished finished = run({"--apply", "--settings", settings});
+    EXPECT_EQ(finished.status, 2u) << finished.out << finished.err;
+    const std::string reason = c.database ? "Veritabanı yolu bir dosya değil (aygıt, FIFO, soket ya da sistem dosyası): "
+                                          : "Ayar dosyası bir dosya değil (aygıt, FIFO, soket ya da sistem dosyası): ";
+    EXPECT_NE(finished.out.find(reason + c.path + "\n"), std::string::npos) << finished.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, Devices,
+    ::testing::Values(DeviceCase{"ConAsSettings", "CON", false}, DeviceCase{"NulAsSettings", "NUL", false},
+                      DeviceCase{"Com1AsSettings", "COM1", false},
+                      DeviceCase{"NulWithAnExtensionInAFolderAsSettings", "C:\\Windows\\nul.txt", false},
+                      DeviceCase{"PipeAsSettings", "\\\\.\\pipe\\hizlikdv-ayar", false},
+                      DeviceCase{"PhysicalDriveAsSettings", "\\\\.\\PhysicalDrive0", false},
+                      DeviceCase{"ConAsDatabase", "CON", true}, DeviceCase{"NulAsDatabase", "NUL", true},
+                      DeviceCase{"Com1AsDatabase", "COM1", true},
+                      DeviceCase{"PipeAsDatabase", "\\\\.\\pipe\\hizlikdv-veritabani", true},
+                      DeviceCase{"PhysicalDriveAsDatabase", "\\\\.\\PhysicalDrive0", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl+Break in the console while --apply runs a step that would take minutes:
+// the step is rolled back (or never started, when the key came first) and the
+// run ends with status 3, having changed nothing.
+TEST_F(Program, CtrlBreakInTheConsoleRollsTheRunningStepBack) {
+    sqliteexec(db, "CREATE TABLE grub (id INTEGER PRIMARY KEY, ad TEXT, kdv TEXT);"
+                   "INSERT INTO grub (ad, kdv) VALUES ('a', '8');"
+                   "CREATE TABLE urunler (id INTEGER PRIMARY KEY, ad TEXT, kdv TEXT);"
+                   "CREATE TRIGGER yavas AFTER UPDATE ON grub BEGIN SELECT count(*) FROM (WITH RECURSIVE c(x) AS "
+                   "(SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 4000000000) SELECT x FROM c); END;");
+    usedb();
+    if (!GetConsoleWindow()) AllocConsole();
+    std::wstring commandline = L"\"" + widen(HIZLIKDV_EXE) + L"\" --apply --settings \"" + widen(settingspath) + L"\"";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readraw = nullptr, writeraw = nullptr;
+    ASSERT_TRUE(CreatePipe(&readraw, &writeraw, &inherit, 0));
+    Handle reader(readraw), writer(writeraw);
+    SetHandleInformation(reader.get(), HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writer.get();
+    startup.hStdError = writer.get();
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessW(nullptr, commandline.data(), nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP, nullptr,
+                               nullptr, &startup, &info));
+    Handle process(info.hProcess), thread(info.hThread);
+    writer.reset();
+    // The program hears the console once it has attached to it; until then a
+    // Ctrl+Break goes by. So the key is sent again until the program ends.
+    bool ended = false;
+    for (int i = 0; i < 200 && !ended; ++i) {
+        GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, info.dwProcessId);
+        ended = WaitForSingleObject(process.get(), 100) == WAIT_OBJECT_0;
+    }
+    if (!ended) {
+        TerminateProcess(process.get(), 99);
+        WaitForSingleObject(process.get(), INFINITE);
+        GTEST_SKIP() << "Wine did not pass the console's Ctrl+Break (GenerateConsoleCtrlEvent) on to the program";
+    }
+    std::string out;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(reader.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) out.append(chunk, got);
+    DWORD status = 0;
+    GetExitCodeProcess(process.get(), &status);
+    EXPECT_EQ(status, 3u) << out;
+    EXPECT_TRUE(out == "kesildi: grub 8 -> 10 geri alındı; sonraki adımlar çalışmadı\n" ||
+                out == "kesildi: grub 8 -> 10 ve sonraki adımlar çalışmadı\n")
+        << out;
+    EXPECT_EQ(kdvcolumn(db, "grub"), std::vector<std::string>{"text:8"});
+}
+
 // The executable's resources, read as the system reads them.
 class Resources : public ::testing::Test {
 protected:

@@ -1,0 +1,106 @@
+#include "window/runner.h"
+
+#include "database/access.h"
+#include "database/connection.h"
+#include "database/connstring.h"
+#include "platform/filelocks.h"
+
+namespace hizlikdv::runner {
+
+namespace {
+
+// SQLite's locks lie on the bytes from 1 GiB on: the pending byte, the reserved
+// byte and 510 bytes for readers. Another program holding any of them makes a
+// change wait: for the write lock, or for its commit.
+constexpr std::uint64_t sqlitelocksfirst = 0x40000000;
+constexpr std::uint64_t sqlitelockslast = sqlitelocksfirst + 2 + 510 - 1;
+
+// The file of an open database-file connection; "" for a server. The file is not
+// opened to look at its header: closing a descriptor of it would drop the locks
+// that the driver holds in this process. Where the file is no SQLite database
+// (Access, on Windows only), nobody holds SQLite's lock bytes.
+std::string databasefileof(const database::Connection& connection) {
+    std::string file;
+    ignorefailure([&] {
+        auto keywords = database::parseoledb(connection.connectionstring());
+        std::string provider = database::keywordvalue(keywords, "Provider");
+        for (char& c : provider) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (provider.rfind("microsoft.jet", 0) == 0) file = database::keywordvalue(keywords, "Data Source");
+    });
+    return file;
+}
+
+}  // namespace
+
+Runner::Runner(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings, Listener& listener)
+    : ui_(ui), settings_(settings), listener_(listener) {}
+
+Runner::~Runner() {
+    if (worker_.joinable()) {
+        cancel();
+        worker_.join();
+    }
+}
+
+void Runner::start() { worker_ = std::thread([this] { work(); }); }
+
+void Runner::work() {
+    vatchange::Hooks hooks;
+    hooks.started = [this](std::size_t step) { started(step); };
+    hooks.ended = [this](std::size_t step, const vatchange::StepResult& result) {
+        ended();
+        listener_.stepended(step, result);
+    };
+    hooks.stop = [this] { return cancelled_.load(); };
+    try {
+        report_ = vatchange::run(ui_, settings_, hooks);
+    } catch (...) {
+        raised_ = std::current_exception();
+    }
+    ended();
+    listener_.finished();
+}
+
+void Runner::started(std::size_t step) {
+    database::Connection& connection = *connection::conn;
+    std::string file = sqlitefile_.empty() && connection.isopen() ? databasefileof(connection) : sqlitefile_;
+    std::lock_guard guard(lock_);
+    step_ = step;
+    since_ = std::chrono::steady_clock::now();
+    running_ = &connection;
+    sqlitefile_ = file;
+}
+
+void Runner::ended() {
+    std::lock_guard guard(lock_);
+    step_.reset();
+    running_ = nullptr;
+}
+
+void Runner::cancel() noexcept {
+    cancelled_ = true;
+    std::lock_guard guard(lock_);
+    if (running_) running_->cancel();
+}
+
+Status Runner::status() const {
+    std::string file;
+    Status status;
+    {
+        std::lock_guard guard(lock_);
+        if (!step_) return status;
+        status.step = step_;
+        status.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - since_).count();
+        file = sqlitefile_;
+    }
+    status.locked = !file.empty() && platform::lockedbyother(file, sqlitelocksfirst, sqlitelockslast);
+    return status;
+}
+
+vatchange::Report Runner::wait() {
+    if (worker_.joinable()) worker_.join();
+    if (raised_) std::rethrow_exception(raised_);
+    return report_.value_or(vatchange::Report{});
+}
+
+}  // namespace hizlikdv::runner

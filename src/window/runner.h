@@ -1,0 +1,93 @@
+// Carries one VAT-rate change off the thread that asks for it: the connection
+// and the four steps run on a worker thread of their own, which tells how far it
+// got, while the asking thread shows progress and may cancel. Knows no toolkit:
+// the headless mode drives it, and a window's progress dialog can.
+#pragma once
+
+#include "platform/uiservices.h"
+#include "settings/ayarmodul.h"
+#include "window/vatchange.h"
+
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace hizlikdv::database {
+class Connection;
+}
+
+namespace hizlikdv::runner {
+
+// What the worker tells, on the worker thread.
+class Listener {
+public:
+    virtual ~Listener() = default;
+    // A step ended: its change committed, or it failed and was rolled back. Not
+    // called for a step that a cancel stopped.
+    virtual void stepended(std::size_t step, const vatchange::StepResult& result) = 0;
+    // The run is over; wait() returns at once from now on. Called last.
+    virtual void finished() = 0;
+};
+
+// How far the run is, as the asking thread sees it.
+struct Status {
+    std::optional<std::size_t> step;  // the step that runs; nothing while connecting or when over
+    double seconds = 0;               // since that step started
+    bool locked = false;              // another program holds the database file's lock that the step waits for
+};
+
+class Runner {
+public:
+    // The UI services are called on the worker thread (the question of a failed
+    // database-file connection).
+    Runner(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings, Listener& listener);
+    // Cancels a run that still goes, and waits for it.
+    ~Runner();
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
+
+    // Starts the worker: vatchange::run with the connection module's state, which
+    // belongs to the worker until it has finished.
+    void start();
+
+    // From any thread: the running statement is cancelled (the driver stops it and
+    // its step is rolled back) and no later step starts. A statement that ended
+    // before the cancel reached the driver is rolled back all the same. A step
+    // that has been committed stays. Call it again now and then until the run has
+    // finished: a statement that the driver had not quite begun when a cancel
+    // came runs on, and only a later call stops it.
+    void cancel() noexcept;
+    bool cancelled() const noexcept { return cancelled_; }
+
+    Status status() const;
+
+    // Waits for the worker; its report, or what it raised (the UI services may end
+    // the program by raising).
+    vatchange::Report wait();
+
+private:
+    void work();
+    void started(std::size_t step);
+    void ended();
+
+    platform::UiServices& ui_;
+    const ayarmodul::SettingsLocation& settings_;
+    Listener& listener_;
+    std::atomic<bool> cancelled_{false};
+
+    mutable std::mutex lock_;  // guards what follows
+    std::optional<std::size_t> step_;
+    std::chrono::steady_clock::time_point since_;
+    database::Connection* running_ = nullptr;
+    std::string sqlitefile_;  // the database file, when SQLite's locks can be looked at
+
+    std::optional<vatchange::Report> report_;
+    std::exception_ptr raised_;
+    std::thread worker_;
+};
+
+}  // namespace hizlikdv::runner
