@@ -37,6 +37,19 @@ std::vector<std::string> fourstatements() {
     return texts;
 }
 
+// The transaction requests of a run whose steps committed (ran) or were rolled
+// back. With autocommit off the driver opens each step's transaction by a request;
+// when autocommit is turned back on it rolls back the empty transaction that it
+// opened after the commit, which changes nothing.
+std::vector<std::string> transactionsofsteps(const std::array<bool, 4>& ran) {
+    std::vector<std::string> requests;
+    for (bool committed : ran)
+        for (const char* request :
+             {"begin request", committed ? "commit request" : "rollback request", "begin request", "rollback request"})
+            requests.push_back(request);
+    return requests;
+}
+
 struct Printed {
     int status = -1;
     std::vector<std::string> lines;
@@ -113,6 +126,7 @@ TEST_F(SqlServerPeer, ChangesTheDatabaseOfSqldataWithTheFourStatementsAsTheyStan
                                                        "urunler 8 -> 10: 1 satır", "urunler 18 -> 20: 2 satır",
                                                        "İŞLEMİNİZ YAPILDI"}));
     EXPECT_EQ(peer->batches(), fourstatements());
+    EXPECT_EQ(peer->transactions(), transactionsofsteps({true, true, true, true}));
     EXPECT_EQ(peer->events("login"), (std::vector<PeerEvent>{{1, "login", "kasa"}}));
     EXPECT_EQ(peer->events("database"), (std::vector<PeerEvent>{{1, "database", "dukkan"}}));
     EXPECT_EQ(dumpdb(shop), afterchange(shopbefore));
@@ -266,6 +280,8 @@ TEST_P(SqlServerPeerStep, FailsAloneAndTheOthersRun) {
     EXPECT_EQ(printed.status, 1);
     EXPECT_EQ(printed.lines, c.lines);
     EXPECT_EQ(peer->batches(), fourstatements());
+    // Each step had a transaction of its own: the failed ones were rolled back.
+    EXPECT_EQ(peer->transactions(), transactionsofsteps(c.ran));
     EXPECT_EQ(dumpdb(shop), afterchange(shopbefore, c.ran));
     EXPECT_EQ(dumpdb(other), otherbefore);
 }
