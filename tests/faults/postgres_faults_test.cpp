@@ -8,7 +8,7 @@
 #include "database/connstring.h"
 #include "faults/frontends.h"
 #include "faults/postgres.h"
-#include "window/vatchange.h"
+#include "app/vatchange.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "label1.h"
 
-#include "window/vatchange.h"
+#include "app/vatchange.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

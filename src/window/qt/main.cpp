@@ -4,7 +4,7 @@
 #include "label1.h"
 #include "qtui.h"
 #include "settings/ayarmodul.h"
-#include "window/headless.h"
+#include "app/headless.h"
 
 #include <QApplication>
 

@@ -3,7 +3,7 @@
 #include "platform/failure.h"
 #include "resource.h"
 #include "wide.h"
-#include "window/vatchange.h"
+#include "app/vatchange.h"
 
 #include <algorithm>
 #include <string>

@@ -1,5 +1,5 @@
 // The VAT-rate change on real SQLite files through the real ODBC driver.
-#include "window/vatchange.h"
+#include "app/vatchange.h"
 
 #include "database/connection.h"
 #include "support/freshstart.h"

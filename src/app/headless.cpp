@@ -1,7 +1,7 @@
-#include "window/headless.h"
+#include "app/headless.h"
 
-#include "window/check.h"
-#include "window/vatchange.h"
+#include "app/check.h"
+#include "app/vatchange.h"
 
 #include <optional>
 
