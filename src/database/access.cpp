@@ -25,11 +25,6 @@ namespace {
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the wide ODBC functions must take UTF-16");
 
-// ADO's numbers for the failures that are the access layer's own.
-constexpr long argumentoutofrange = 3001;
-constexpr long nocurrentrecord = 3021;
-constexpr long itemnotfound = 3265;
-
 // The cursor and lock types that the connection module does not name.
 constexpr int adopenkeyset = 1;
 constexpr int adopenstatic = 3;
@@ -67,7 +62,7 @@ std::string narrow(const SQLWCHAR* text, std::size_t length) {
 
 SQLINTEGER widelength(const WideText& text) {
     if (text.size() - 1 > static_cast<std::size_t>(INT_MAX))
-        throw Failure(argumentoutofrange, "Komut metni çok uzun");
+        throw Failure(failurenumber::argumentoutofrange, "Komut metni çok uzun");
     return static_cast<SQLINTEGER>(text.size() - 1);
 }
 
@@ -430,12 +425,12 @@ struct Recordset::Impl {
     std::size_t column(int index) const {
         openstatement();
         if (index < 0 || static_cast<std::size_t>(index) >= columns.size())
-            throw Failure(itemnotfound, "Alan bulunamadı: " + std::to_string(index));
+            throw Failure(failurenumber::itemnotfound, "Alan bulunamadı: " + std::to_string(index));
         return static_cast<std::size_t>(index);
     }
     const std::vector<Value>& currentrow() const {
         openstatement();
-        if (eof) throw Failure(nocurrentrecord, "Geçerli kayıt yok: kayıtların sonuna gelindi");
+        if (eof) throw Failure(failurenumber::nocurrentrecord, "Geçerli kayıt yok: kayıtların sonuna gelindi");
         return row;
     }
 };
@@ -498,13 +493,13 @@ void Connection::property(const std::string& name, const std::string& value) {
     } else if (sameletters(name, sqlserverdriverproperty)) {
         impl_->sqlserverdriver = value;
     } else {
-        throw Failure(itemnotfound, "Sağlayıcı özelliği bulunamadı: " + name);
+        throw Failure(failurenumber::itemnotfound, "Sağlayıcı özelliği bulunamadı: " + name);
     }
 }
 
 void Connection::cursorlocation(int location) {
     if (location != aduseserver && location != aduseclient)
-        throw Failure(argumentoutofrange, "Geçersiz imleç yeri: " + std::to_string(location));
+        throw Failure(failurenumber::argumentoutofrange, "Geçersiz imleç yeri: " + std::to_string(location));
     impl_->cursorlocation = location;
 }
 
@@ -512,7 +507,7 @@ int Connection::cursorlocation() const { return impl_->cursorlocation; }
 
 void Connection::commandtimeout(int seconds) {
     if (seconds < 0)
-        throw Failure(argumentoutofrange, "Geçersiz komut zaman aşımı: " + std::to_string(seconds));
+        throw Failure(failurenumber::argumentoutofrange, "Geçersiz komut zaman aşımı: " + std::to_string(seconds));
     impl_->commandtimeout = seconds;
 }
 
@@ -520,7 +515,7 @@ int Connection::commandtimeout() const { return impl_->commandtimeout; }
 
 void Connection::connectiontimeout(int seconds) {
     if (seconds < 0)
-        throw Failure(argumentoutofrange, "Geçersiz bağlantı zaman aşımı: " + std::to_string(seconds));
+        throw Failure(failurenumber::argumentoutofrange, "Geçersiz bağlantı zaman aşımı: " + std::to_string(seconds));
     impl_->connectiontimeout = seconds;
 }
 
@@ -646,7 +641,7 @@ Value Recordset::field(const std::string& name) const {
     impl_->openstatement();
     for (std::size_t i = 0; i < impl_->columns.size(); ++i)
         if (sameletters(impl_->columns[i].name, name)) return impl_->currentrow()[i];
-    throw Failure(itemnotfound, "Alan bulunamadı: " + name);
+    throw Failure(failurenumber::itemnotfound, "Alan bulunamadı: " + name);
 }
 
 }  // namespace hizlikdv::database

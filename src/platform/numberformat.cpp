@@ -129,7 +129,7 @@ void setcgrouping(NumberFormat& format, std::string_view grouping) {
 }
 
 std::string formatlocalnumber(double number, const NumberFormat& format) {
-    if (!std::isfinite(number)) throw Failure(6, "Sayı gösterilemez: sonsuz ya da tanımsız");
+    if (!std::isfinite(number)) throw Failure(failurenumber::overflow, "Sayı gösterilemez: sonsuz ya da tanımsız");
     std::size_t count = format.digits > 0 ? static_cast<std::size_t>(format.digits) : 0;
     Digits digits = round(shortestdigits(std::fabs(number)), count);
     dropleadingzeros(digits.integer);
