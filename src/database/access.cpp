@@ -2,6 +2,7 @@
 
 #include "database/connstring.h"
 #include "database/drivertext.h"
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/failure.h"
 
@@ -66,11 +67,7 @@ SQLINTEGER widelength(const WideText& text) {
     return static_cast<SQLINTEGER>(text.size() - 1);
 }
 
-bool sameletters(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
+using ascii::sameletters;
 
 // ---- driver failures ----
 
@@ -252,9 +249,7 @@ std::vector<std::string> passwordsin(const std::string& connectionstring) {
     auto gather = [&](auto parse) {
         try {
             for (const auto& keyword : parse(connectionstring))
-                if (sameletters(keyword.name, "Password") || sameletters(keyword.name, "Pwd") ||
-                    sameletters(keyword.name, jetpasswordproperty))
-                    passwords.push_back(keyword.value);
+                if (ispasswordkeyword(keyword.name)) passwords.push_back(keyword.value);
         } catch (const Failure&) {
         }
     };

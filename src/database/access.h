@@ -4,6 +4,7 @@
 // code, its SQLSTATE and its text; no failure text holds the connection string.
 #pragma once
 
+#include "database/connstring.h"
 #include "platform/value.h"
 
 #include <memory>
@@ -23,7 +24,7 @@ inline constexpr int defaultlogintimeout = 15;    // seconds
 inline constexpr int defaultcommandtimeout = 30;  // seconds
 
 // Provider property names that the connection understands.
-inline constexpr const char* jetpasswordproperty = "Jet OLEDB:Database Password";
+inline constexpr const char* jetpasswordproperty = jetpasswordkeyword;
 inline constexpr const char* sqlserverdriverproperty = "SQL Server Driver";
 
 class Connection {

@@ -1,5 +1,6 @@
 #include "database/connstring.h"
 
+#include "platform/ascii.h"
 #include "platform/failure.h"
 
 #include <algorithm>
@@ -26,27 +27,10 @@ enum class Syntax { oledb, odbc };
 // string, so that nothing after it can stay behind.
 enum class Mode { strict, lenient };
 
-bool isblank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && isblank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isblank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameletters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lower(x) == lower(y);
-           });
-}
-
-bool containsletters(std::string_view text, std::string_view part) {
-    return std::search(text.begin(), text.end(), part.begin(), part.end(), [](char x, char y) {
-               return lower(x) == lower(y);
-           }) != text.end();
-}
+using ascii::containsletters;
+using ascii::isblank;
+using ascii::sameletters;
+using ascii::trim;
 
 Failure malformed(const std::string& why) {
     return Failure(failurenumber::badconnectionstring, "Bağlantı dizesi okunamadı: " + why);
@@ -143,15 +127,6 @@ std::string without(std::string_view text, const std::vector<Pair>& pairs,
     }
     result += text.substr(std::min(copied, text.size()));
     return result;
-}
-
-bool passedthrough(const std::string& provider) {
-    return provider.empty() || sameletters(provider, "MSDASQL") || sameletters(provider, "MSDASQL.1");
-}
-
-bool ispassword(const std::string& name) {
-    return sameletters(name, "Password") || sameletters(name, "Pwd") ||
-           sameletters(name, "Jet OLEDB:Database Password");
 }
 
 // The provider as ADO finds it: read by OLE DB rules, but leniently, because a
@@ -261,7 +236,7 @@ std::string jet(const std::vector<Keyword>& keywords, const TranslateOptions& op
                ";NoCreat=1;Timeout=" + busytimeout(options.commandtimeout);
     }
     std::string password = options.jetpassword.empty()
-                               ? keywordvalue(keywords, "Jet OLEDB:Database Password")
+                               ? keywordvalue(keywords, jetpasswordkeyword)
                                : options.jetpassword;
     std::string odbc = std::string("Driver={") + accessdriver + "};DBQ=" + odbcquote(file);
     if (!password.empty()) odbc += ";PWD=" + odbcquote(password);
@@ -308,6 +283,14 @@ bool needsquoting(std::string_view value) {
 }
 
 }  // namespace
+
+bool ispasswordkeyword(std::string_view name) {
+    return sameletters(name, "Password") || sameletters(name, "Pwd") || sameletters(name, jetpasswordkeyword);
+}
+
+bool passedthrough(std::string_view provider) {
+    return provider.empty() || sameletters(provider, "MSDASQL") || sameletters(provider, "MSDASQL.1");
+}
 
 std::vector<Keyword> parseoledb(std::string_view text) {
     return keywordsof(scan(text, Syntax::oledb, Mode::strict));
@@ -359,12 +342,12 @@ std::string translate(std::string_view oledb, const TranslateOptions& options) {
 
 std::string withoutpasswords(std::string_view oledb) {
     Syntax syntax = passedthrough(providerof(oledb)) ? Syntax::odbc : Syntax::oledb;
-    std::string shown = without(oledb, scan(oledb, syntax, Mode::lenient), ispassword);
+    std::string shown = without(oledb, scan(oledb, syntax, Mode::lenient), ispasswordkeyword);
     // A malformed string may read differently by the other rules (an unclosed
     // quote is no quote to ODBC): take out what those rules see as a password too,
     // so that none is left whichever way the text is read later.
     Syntax other = syntax == Syntax::odbc ? Syntax::oledb : Syntax::odbc;
-    return without(shown, scan(shown, other, Mode::lenient), ispassword);
+    return without(shown, scan(shown, other, Mode::lenient), ispasswordkeyword);
 }
 
 }  // namespace hizlikdv::database

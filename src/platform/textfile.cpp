@@ -1,12 +1,14 @@
 #include "platform/textfile.h"
 
+#include "platform/ascii.h"
+
 #include <utility>
 
 namespace hizlikdv::platform {
 
 namespace {
 
-bool isblank(char c) { return c == ' ' || c == '\t'; }
+using ascii::isblank;
 bool islineend(char c) { return c == '\r' || c == '\n'; }
 
 }  // namespace
