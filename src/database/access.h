@@ -74,9 +74,11 @@ public:
     bool isopen() const noexcept;
 
     struct Impl;
-    Impl& impl() const;
 
 private:
+    friend class Recordset;  // opens its rows on the connection's session
+    Impl& impl() const;
+
     std::unique_ptr<Impl> impl_;
 };
 

@@ -1,5 +1,6 @@
 #include "database/connstring.h"
 
+#include "database/drivertext.h"
 #include "platform/ascii.h"
 #include "platform/failure.h"
 
@@ -137,14 +138,6 @@ std::string providerof(std::string_view text) {
 
 // ---- Jet: the file decides the driver ----
 
-#ifdef _WIN32
-constexpr const char* defaultsqlitedriver = windowssqlitedriver;
-constexpr const char* defaultsqlserverdriver = "SQL Server";
-#else
-constexpr const char* defaultsqlitedriver = unixsqlitedriver;
-constexpr const char* defaultsqlserverdriver = "FreeTDS";
-#endif
-
 std::string braceddriver(const std::string& name) {
     std::string braced = "{";
     for (char c : name) braced += c == '}' ? std::string("}}") : std::string(1, c);
@@ -183,40 +176,6 @@ bool startswithsqliteheader(const std::string& file) {
     in.read(start, sizeof start);
     return in.gcount() == sizeof start && std::equal(start, start + sizeof start, header);
 }
-
-#ifdef _WIN32
-// The SQLite driver splits its string at every ';' and knows no braces, so the path
-// goes in bare and cannot hold a ';'.
-std::string sqlitepath(const std::string& file) {
-    if (file.find(';') != std::string::npos)
-        throw Failure(failurenumber::badconnectionstring,
-                      "SQLite sürücüsü ';' içeren bir yolu açamaz: " + file);
-    return file;
-}
-#else
-// The SQLite driver has no wide functions, so unixODBC narrows the connection
-// string for it, and leaves too little room for UTF-8: a path with more than one
-// byte beyond its characters (two Turkish letters) comes out in Latin-1 and names
-// no file. The driver opens its database as a URI, so the path goes in
-// percent-encoded: all ASCII, and a ';' in it no longer splits the string.
-std::string sqlitepath(const std::string& file) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string uri = "file:";
-    for (char c : file) {
-        auto byte = static_cast<unsigned char>(c);
-        bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-                     std::string_view("/-._~").find(c) != std::string_view::npos;
-        if (plain) {
-            uri += c;
-        } else {
-            uri += '%';
-            uri += hex[byte >> 4];
-            uri += hex[byte & 0x0F];
-        }
-    }
-    return uri;
-}
-#endif
 
 // Milliseconds for the driver's busy wait; ADO's 0 means no limit. A statement
 // that finds the database locked is tried a second time by the driver, which
