@@ -1,5 +1,3 @@
-#ifdef _WIN32
-
 #include "platform/textfile.h"
 
 #include "platform/codepage.h"
@@ -87,5 +85,3 @@ void TextFile::close() {
 }
 
 }  // namespace hizlikdv::platform
-
-#endif
