@@ -9,6 +9,7 @@
 #include "faults/frontends.h"
 #include "faults/postgres.h"
 #include "app/vatchange.h"
+#include "support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +130,7 @@ TEST_P(PgKdvColumn, ChangesTheRowsThatTheDatabaseFindsEqual) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Postgres, PgKdvColumn, ::testing::ValuesIn(columncases),
-                         [](const auto& info) { return info.param.name; });
+                         hizlikdv::testing::RowName());
 
 // ---- faults ----
 

@@ -2,6 +2,7 @@
 #include "label1.h"
 #include "qtui.h"
 #include "database/connection.h"
+#include "support/rowname.h"
 #include "support/scriptedui.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
@@ -130,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 QString::fromUtf8(sikistircaption), QStringLiteral("Arial")},
                       ButtonRow{"framekapat", QRect(16, 240, 385, 89), QColor(255, 128, 128),
                                 QStringLiteral("KAPAT"), QStringLiteral("MS Sans Serif")}),
-    [](const ::testing::TestParamInfo<ButtonRow>& info) { return std::string(info.param.name); });
+    hizlikdv::testing::RowName());
 
 TEST_F(Label1Test, CaptionOfSikistirIsExact) {
     EXPECT_EQ(sikistir()->text(), QString::fromUtf8("      KDV   8 LERİ KDV 10") + QString(17, QLatin1Char(' ')) +
@@ -260,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyTest,
                                            KeyRow{"ReturnOnSikistir", Qt::Key_Return, false},
                                            KeyRow{"SpaceOnFramekapat", Qt::Key_Space, true},
                                            KeyRow{"ReturnOnFramekapat", Qt::Key_Return, true}),
-                         [](const ::testing::TestParamInfo<KeyRow>& info) { return std::string(info.param.name); });
+                         hizlikdv::testing::RowName());
 
 TEST_F(Label1Test, ClickOnSikistirWithoutSettingsFileShowsTheCriticalBox) {
     window.show();
@@ -426,7 +427,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoxRow{"SecondButtonDefault", 4 + 256, std::nullopt, QMessageBox::NoIcon, B::Yes | B::No, B::No, B::Yes, 6},
         BoxRow{"YesNoCancelWarning", 3 + 48, std::nullopt, QMessageBox::Warning, B::Yes | B::No | B::Cancel, B::Yes,
                B::Cancel, 2}),
-    [](const ::testing::TestParamInfo<BoxRow>& info) { return std::string(info.param.name); });
+    hizlikdv::testing::RowName());
 
 TEST(QtUi, ShowsTheArrowWhileAskingUnderAWaitCursor) {
     SeenBox seen;

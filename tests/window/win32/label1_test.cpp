@@ -156,7 +156,8 @@ TEST_F(Win32Label1, IsTheWindowLabel1WithTheProgramsTitle) {
     EXPECT_TRUE(IsWindowVisible(window->hwnd()));
     // The ordinary frame: resizable, with the system menu and all three boxes.
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window->hwnd(), GWL_STYLE));
-    for (DWORD part : {WS_CAPTION, WS_THICKFRAME, WS_SYSMENU, WS_MINIMIZEBOX, WS_MAXIMIZEBOX})
+    for (DWORD part : {DWORD{WS_CAPTION}, DWORD{WS_THICKFRAME}, DWORD{WS_SYSMENU}, DWORD{WS_MINIMIZEBOX},
+                       DWORD{WS_MAXIMIZEBOX}})
         EXPECT_EQ(style & part, part) << std::hex << part;
     EXPECT_EQ(GetMenu(window->hwnd()), nullptr);
 }
@@ -304,7 +305,7 @@ TEST_F(Win32Label1, ClickOnSikistirChangesTheRatesAndSaysDone) {
 }
 
 TEST_F(Win32Label1, SpaceAndEnterPressTheButtonThatHasTheFocus) {
-    for (WPARAM vk : {VK_SPACE, VK_RETURN}) {
+    for (WPARAM vk : {WPARAM{VK_SPACE}, WPARAM{VK_RETURN}}) {
         SCOPED_TRACE(vk == VK_SPACE ? "Space" : "Enter");
         ui.shown.clear();
         shopwithrates();
