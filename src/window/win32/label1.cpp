@@ -47,8 +47,7 @@ std::wstring windowtext(HWND hwnd) {
     return text;
 }
 
-// The atom of the class Label1, or 0 while it is not registered: it tells our
-// windows from others when messages are dispatched.
+// The atom of the class Label1, or 0 while it is not registered.
 ATOM registeredclass(HINSTANCE instance) {
     WNDCLASSEXW existing{};
     existing.cbSize = sizeof existing;
@@ -145,10 +144,9 @@ std::vector<std::wstring> wrapcaption(HDC dc, const std::wstring& caption, int w
     return lines;
 }
 
-void dispatch(MSG& message) {
-    HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-    const ATOM label1 = registeredclass(GetModuleHandleW(nullptr));
-    if (root && label1 && GetClassLongPtrW(root, GCW_ATOM) == label1 && IsDialogMessageW(root, &message)) return;
+// IsDialogMessage takes only the messages of the window and its children.
+void dispatch(MSG& message, HWND label1) {
+    if (label1 && IsDialogMessageW(label1, &message)) return;
     TranslateMessage(&message);
     DispatchMessageW(&message);
 }
@@ -229,7 +227,7 @@ int Label1::run() {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == 0) return static_cast<int>(message.wParam);
         if (got == -1) return 1;
-        dispatch(message);
+        dispatch(message, hwnd_);
         rethrowpending();
     }
 }

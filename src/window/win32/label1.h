@@ -38,9 +38,10 @@ RECT captionarea(const RECT& face);
 std::vector<std::wstring> wrapcaption(HDC dc, const std::wstring& caption, int width);
 
 // Hands a message from the queue on to its window. Keys reach the buttons of
-// Label1 as they would in a dialog: Tab and Shift+Tab move the focus, Space and
-// Enter press the button that has it.
-void dispatch(MSG& message);
+// label1 (the window Label1's handle, or null while there is none) as they would
+// in a dialog: Tab and Shift+Tab move the focus, Space and Enter press the button
+// that has it.
+void dispatch(MSG& message, HWND label1);
 
 // Closes a GDI object when it goes.
 struct GdiDeleter {

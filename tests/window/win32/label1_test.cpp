@@ -133,7 +133,7 @@ protected:
     // Handles what is queued, as the program's message loop would.
     void pump() {
         MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) win32window::dispatch(message);
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) win32window::dispatch(message, window ? window->hwnd() : nullptr);
     }
     void key(HWND target, WPARAM vk) {
         PostMessageW(target, WM_KEYDOWN, vk, 1);
