@@ -7,22 +7,44 @@
 #include "app/headless.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (hizlikdv::headless::wanted(arguments)) return hizlikdv::headless::run(arguments, std::cout, std::cerr);
+namespace {
 
+int window(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setWindowIcon(hizlikdv::qtwindow::programicon());
-    hizlikdv::qtwindow::QtUi ui;
-    hizlikdv::ayarmodul::BesideProgram settings;
-    hizlikdv::qtwindow::Label1 window(ui, settings);
-    window.show();
-    const int status = QApplication::exec();
-    window.rethrowpending();
-    return status;
+    try {
+        hizlikdv::qtwindow::QtUi ui;
+        hizlikdv::ayarmodul::BesideProgram settings;
+        hizlikdv::qtwindow::Label1 label1(ui, settings);
+        label1.show();
+        const int status = QApplication::exec();
+        label1.rethrowpending();
+        return status;
+    } catch (const std::exception& failure) {
+        QMessageBox::critical(nullptr, QString::fromUtf8(hizlikdv::platform::programtitle),
+                              QString::fromUtf8(failure.what()));
+        return 1;
+    }
+}
+
+}  // namespace
+
+// What nothing below caught ends the program with its reason: in a critical box
+// for the window, on the error output without one.
+int main(int argc, char** argv) {
+    try {
+        const std::vector<std::string> arguments(argv + 1, argv + argc);
+        if (hizlikdv::headless::wanted(arguments)) return hizlikdv::headless::run(arguments, std::cout, std::cerr);
+    } catch (const std::exception& failure) {
+        std::cerr << "hata: " << failure.what() << "\n";
+        return 1;
+    }
+    return window(argc, argv);
 }
