@@ -16,10 +16,8 @@
 namespace hizlikdv::testing {
 namespace {
 
-class Headless : public ::testing::Test {
+class Headless : public FreshStartTest {
 protected:
-    void SetUp() override { freshstart(); }
-    void TearDown() override { freshstart(); }
 
     int run(std::vector<std::string> arguments) {
         out.str({});

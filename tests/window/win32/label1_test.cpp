@@ -10,6 +10,7 @@
 #include "win32ui.h"
 
 #include "database/connection.h"
+#include "support/freshstart.h"
 #include "support/loopback.h"
 #include "support/scriptedui.h"
 #include "support/settingsfile.h"
@@ -110,7 +111,7 @@ private:
 class Win32Label1 : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset();
+        freshstart();
         try {
             window = std::make_unique<Label1>(ui, settings, GetModuleHandleW(nullptr));
         } catch (const std::exception& failure) {
@@ -121,13 +122,7 @@ protected:
     }
     void TearDown() override {
         window.reset();  // before the settings and the UI double that it uses
-        reset();
-    }
-    static void reset() {
-        connection::rs.release();
-        connection::conn.release();
-        connection::datedelim = Value();
-        connection::sqlconnected = Value();
+        freshstart();
     }
 
     // Handles what is queued, as the program's message loop would.
@@ -322,7 +317,7 @@ TEST_F(Win32Label1, SpaceAndEnterPressTheButtonThatHasTheFocus) {
         EXPECT_NO_THROW(window->rethrowpending());
         expectchanged();
         EXPECT_EQ(ui.shown.size(), 1u);
-        reset();
+        freshstart();
         std::filesystem::remove(std::filesystem::u8path(db));
     }
 }
