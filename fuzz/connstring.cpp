@@ -4,6 +4,7 @@
 // keyword, and a database file that does not exist never translates.
 #include "database/connection.h"
 #include "database/connstring.h"
+#include "platform/ascii.h"
 #include "platform/failure.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -31,20 +32,9 @@ std::optional<std::vector<Keyword>> parsed(Parse parse, std::string_view text) {
     }
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameletters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
-bool passedthrough(const std::string& provider) {
-    return provider.empty() || sameletters(provider, "MSDASQL") || sameletters(provider, "MSDASQL.1");
-}
-
-bool ispassword(const std::string& name) { return database::ispasswordkeyword(name); }
+using ascii::sameletters;
+using database::ispasswordkeyword;
+using database::passedthrough;
 
 // The readers on the raw text, and the string without its passwords read by the
 // same rules as the text.
@@ -59,7 +49,7 @@ void readers(const std::string& text) {
     for (auto parse : {database::parseodbc, database::parseoledb}) {
         auto after = parsed(parse, shown);
         if (!after) continue;
-        for (const auto& keyword : *after) require(!ispassword(keyword.name));
+        for (const auto& keyword : *after) require(!ispasswordkeyword(keyword.name));
     }
     // Translating never touches a file here: a database-file string is left out.
     if (oledb && sameletters(database::keywordvalue(*oledb, "Provider"), "Microsoft.Jet.OLEDB.4.0")) return;

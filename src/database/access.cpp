@@ -2,21 +2,13 @@
 
 #include "database/connstring.h"
 #include "database/drivertext.h"
+#include "database/odbc.h"
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/failure.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-#include <sql.h>
-#include <sqlext.h>
-
-#include <algorithm>
-#include <climits>
 #include <mutex>
 #include <optional>
-#include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -24,235 +16,21 @@ namespace hizlikdv::database {
 
 namespace {
 
-static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the wide ODBC functions must take UTF-16");
-
-// ADO's numbers for the failures that are the access layer's own.
-constexpr long argumentoutofrange = 3001;
-constexpr long nocurrentrecord = 3021;
-constexpr long itemnotfound = 3265;
-
 // The cursor and lock types that the connection module does not name.
 constexpr int adopenkeyset = 1;
 constexpr int adopenstatic = 3;
 constexpr int adlockpessimistic = 2;
 constexpr int adlockbatchoptimistic = 4;
 
-using WideText = std::vector<SQLWCHAR>;
-
-// Overwrites a text that held a password before its memory goes back to the heap.
-template <class Text>
-void wipe(Text& text) noexcept {
-    using Unit = std::remove_pointer_t<decltype(text.data())>;
-    volatile Unit* unit = text.data();
-    for (std::size_t i = 0; i < text.size(); ++i) unit[i] = Unit{};
-}
-
-// A text that may hold a password: wiped however the scope ends.
-template <class Text>
-struct Secret {
-    Text text;
-    ~Secret() { wipe(text); }
-};
-
-// UTF-8 to the driver's UTF-16, with the terminating zero.
-WideText wide(std::string_view utf8) {
-    Secret<std::u16string> utf16{platform::toutf16(utf8)};
-    WideText text(utf16.text.begin(), utf16.text.end());
-    text.push_back(0);
-    return text;
-}
-
-std::string narrow(const SQLWCHAR* text, std::size_t length) {
-    return platform::fromutf16(std::u16string(text, text + length));
-}
-
-SQLINTEGER widelength(const WideText& text) {
-    if (text.size() - 1 > static_cast<std::size_t>(INT_MAX))
-        throw Failure(argumentoutofrange, "Komut metni çok uzun");
-    return static_cast<SQLINTEGER>(text.size() - 1);
-}
-
-bool sameletters(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-// ---- driver failures ----
-
-struct Diagnostic {
-    std::string state;
-    long native = 0;
-    std::string text;
-};
-
-// The message of one diagnostic record, asked again with the room that the driver
-// said it needs when the first answer was cut short.
-std::optional<Diagnostic> diagnostic(SQLSMALLINT kind, SQLHANDLE handle, SQLSMALLINT record) {
-    SQLWCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    WideText message(SQL_MAX_MESSAGE_LENGTH);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        SQLRETURN rc = SQLGetDiagRecW(kind, handle, record, state, &native, message.data(),
-                                      static_cast<SQLSMALLINT>(message.size()), &length);
-        if (!SQL_SUCCEEDED(rc)) return std::nullopt;
-        if (length < static_cast<SQLSMALLINT>(message.size())) break;
-        message.resize(static_cast<std::size_t>(length) + 1);
-    }
-    length = std::clamp<SQLSMALLINT>(length, 0, static_cast<SQLSMALLINT>(message.size() - 1));
-    return Diagnostic{narrow(state, SQL_SQLSTATE_SIZE), native, narrow(message.data(), length)};
-}
-
-// Every record that the driver left on the handle, in one failure: the messages
-// one to a line, the native code and SQLSTATE of the first error among them (the
-// driver manager may put warnings, class 01, before it).
-Failure odbcfailure(SQLSMALLINT kind, SQLHANDLE handle, SQLRETURN rc) {
-    std::vector<Diagnostic> records;
-    for (SQLSMALLINT record = 1; handle != nullptr; ++record) {
-        auto next = diagnostic(kind, handle, record);
-        if (!next) break;
-        records.push_back(std::move(*next));
-    }
-    if (records.empty()) return Failure(rc, "ODBC sürücüsü açıklamasız bir hata bildirdi");
-    std::string text;
-    for (const auto& record : records) text += (text.empty() ? "" : "\n") + record.text;
-    auto error = std::find_if(records.begin(), records.end(),
-                              [](const Diagnostic& record) { return record.state.rfind("01", 0) != 0; });
-    const Diagnostic& first = error != records.end() ? *error : records.front();
-    return Failure(first.native, text, first.state);
-}
-
-// ---- handles ----
-
-// One ODBC handle of one kind, freed with the object. A constructor that fails
-// holds nothing.
-template <SQLSMALLINT Kind, SQLSMALLINT ParentKind>
-class Handle {
-public:
-    explicit Handle(SQLHANDLE parent) {
-        SQLRETURN rc = SQLAllocHandle(Kind, parent, &handle_);
-        if (!SQL_SUCCEEDED(rc)) {
-            handle_ = nullptr;
-            if (parent == SQL_NULL_HANDLE) throw Failure(rc, "ODBC sürücü yöneticisi başlatılamadı");
-            throw odbcfailure(ParentKind, parent, rc);
-        }
-    }
-    ~Handle() noexcept {
-        if (handle_ != SQL_NULL_HANDLE) SQLFreeHandle(Kind, handle_);
-    }
-    Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    Handle& operator=(Handle&& other) noexcept {
-        std::swap(handle_, other.handle_);
-        return *this;
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-
-    SQLHANDLE get() const noexcept { return handle_; }
-    void check(SQLRETURN rc) const {
-        if (!SQL_SUCCEEDED(rc)) throw odbcfailure(Kind, handle_, rc);
-    }
-
-private:
-    SQLHANDLE handle_ = nullptr;
-};
-
-using Environment = Handle<SQL_HANDLE_ENV, SQL_HANDLE_ENV>;
-using DatabaseHandle = Handle<SQL_HANDLE_DBC, SQL_HANDLE_ENV>;
-using Statement = Handle<SQL_HANDLE_STMT, SQL_HANDLE_DBC>;
-
-Environment odbc3environment() {
-    Environment environment(SQL_NULL_HANDLE);
-    environment.check(SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION,
-                                    reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
-    return environment;
-}
-
-#ifdef _WIN32
-// The names of the installed ODBC drivers, as far as the driver manager lists them.
-std::vector<std::string> installeddrivers(const Environment& environment) {
-    constexpr SQLSMALLINT room = 256;
-    std::vector<std::string> names;
-    SQLWCHAR name[room];
-    SQLWCHAR attributes[room];
-    SQLSMALLINT namelength = 0, attributeslength = 0;
-    // A name cut short by the room (SQL_SUCCESS_WITH_INFO) is none of those looked for.
-    for (SQLUSMALLINT direction = SQL_FETCH_FIRST;; direction = SQL_FETCH_NEXT) {
-        SQLRETURN rc = SQLDriversW(environment.get(), direction, name, room, &namelength, attributes, room,
-                                   &attributeslength);
-        if (!SQL_SUCCEEDED(rc)) return names;
-        namelength = std::clamp<SQLSMALLINT>(namelength, 0, room - 1);
-        names.push_back(narrow(name, static_cast<std::size_t>(namelength)));
-    }
-}
-
-// The SQLite driver by the name under which it is installed: the Windows name
-// when it is there, else the Linux name (the host's driver under Wine), else the
-// Windows name all the same, so that the failure to load it names the driver
-// that the user should install. Asked on every open: a driver installed while the
-// program runs is found.
-std::string installedsqlitedriver() {
-    bool unixname = false;
-    for (const auto& name : installeddrivers(odbc3environment())) {
-        if (sameletters(name, windowssqlitedriver)) return windowssqlitedriver;
-        unixname = unixname || sameletters(name, unixsqlitedriver);
-    }
-    return unixname ? unixsqlitedriver : windowssqlitedriver;
-}
-#else
-// unixODBC installs the driver under the one name that translate uses.
-std::string installedsqlitedriver() { return {}; }
-#endif
-
-SQLPOINTER number(SQLULEN value) { return reinterpret_cast<SQLPOINTER>(value); }
-
-// unixODBC chooses how it narrows texts for the connection when the handle is made.
-DatabaseHandle utf8connection(const Environment& environment) {
-    Utf8DriverText utf8;
-    return DatabaseHandle(environment.get());
-}
-
-// A connected database handle; disconnected when it goes. A constructor that fails
-// leaves nothing connected or allocated.
-class Session {
-public:
-    Session(const std::string& odbc, int logintimeout)
-        : environment_(odbc3environment()), database_(utf8connection(environment_)) {
-        // A driver without a login timeout is still worth trying: the answer is not checked.
-        SQLSetConnectAttrW(database_.get(), SQL_ATTR_LOGIN_TIMEOUT, number(static_cast<SQLULEN>(logintimeout)), 0);
-        Secret<WideText> text{wide(odbc)};
-        if (text.text.size() - 1 > SHRT_MAX)
-            throw Failure(failurenumber::badconnectionstring, "Bağlantı dizesi çok uzun");
-        SQLSMALLINT written = 0;
-        database_.check(SQLDriverConnectW(database_.get(), nullptr, text.text.data(),
-                                          static_cast<SQLSMALLINT>(text.text.size() - 1), nullptr, 0, &written,
-                                          SQL_DRIVER_NOPROMPT));
-    }
-    ~Session() noexcept { SQLDisconnect(database_.get()); }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-
-    SQLHANDLE handle() const noexcept { return database_.get(); }
-    void check(SQLRETURN rc) const { database_.check(rc); }
-
-    Statement statement(int timeout) const {
-        Statement statement(database_.get());
-        // Drivers that cannot time a statement still run it.
-        SQLSetStmtAttrW(statement.get(), SQL_ATTR_QUERY_TIMEOUT, number(static_cast<SQLULEN>(timeout)), 0);
-        return statement;
-    }
-
-private:
-    Environment environment_;
-    DatabaseHandle database_;
-};
-
-void run(const Statement& statement, const std::string& sql) {
-    WideText text = wide(sql);
-    SQLRETURN rc = SQLExecDirectW(statement.get(), text.data(), widelength(text));
-    if (rc != SQL_NO_DATA) statement.check(rc);  // no data: a searched change that met no rows
-}
+using ascii::sameletters;
+using odbc::Column;
+using odbc::Secret;
+using odbc::Session;
+using odbc::Statement;
+using odbc::WideText;
+using odbc::number;
+using odbc::wide;
+using odbc::wipe;
 
 // ---- passwords kept out of failure texts ----
 
@@ -284,25 +62,6 @@ Failure withoutsecrets(const Failure& failure, const std::vector<std::string>& s
 
 // ---- recordset columns ----
 
-struct Column {
-    std::string name;
-    SQLSMALLINT type = SQL_UNKNOWN_TYPE;
-};
-
-Column describe(const Statement& statement, SQLUSMALLINT index) {
-    WideText name(64);
-    SQLSMALLINT length = 0, type = SQL_UNKNOWN_TYPE, digits = 0, nullable = 0;
-    SQLULEN size = 0;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        statement.check(SQLDescribeColW(statement.get(), index, name.data(), static_cast<SQLSMALLINT>(name.size()),
-                                        &length, &type, &size, &digits, &nullable));
-        if (length < static_cast<SQLSMALLINT>(name.size())) break;
-        name.resize(static_cast<std::size_t>(length) + 1);
-    }
-    length = std::clamp<SQLSMALLINT>(length, 0, static_cast<SQLSMALLINT>(name.size() - 1));
-    return {narrow(name.data(), length), type};
-}
-
 bool isnumeric(SQLSMALLINT type) {
     switch (type) {
     case SQL_BIT:
@@ -321,27 +80,8 @@ bool isnumeric(SQLSMALLINT type) {
     }
 }
 
-// The column's text, read in parts as long as the driver has more; nothing for NULL.
-std::optional<std::u16string> readtext(const Statement& statement, SQLUSMALLINT index) {
-    std::u16string text;
-    WideText part(256);
-    for (;;) {
-        SQLLEN indicator = 0;
-        auto room = static_cast<SQLLEN>(part.size() * sizeof(SQLWCHAR));
-        SQLRETURN rc = SQLGetData(statement.get(), index, SQL_C_WCHAR, part.data(), room, &indicator);
-        if (rc == SQL_NO_DATA) return text;
-        statement.check(rc);
-        if (indicator == SQL_NULL_DATA) return std::nullopt;
-        bool whole = indicator != SQL_NO_TOTAL && indicator + static_cast<SQLLEN>(sizeof(SQLWCHAR)) <= room;
-        std::size_t units = whole ? static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR) : part.size() - 1;
-        text.append(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(units));
-        if (whole) return text;
-        if (indicator != SQL_NO_TOTAL) part.resize(static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR) - units + 1);
-    }
-}
-
 Value readfield(const Statement& statement, SQLUSMALLINT index, SQLSMALLINT type) {
-    auto text = readtext(statement, index);
+    auto text = odbc::readtext(statement, index);
     if (!text) return {};
     std::string utf8 = platform::fromutf16(*text);
     if (isnumeric(type)) {
@@ -436,12 +176,12 @@ struct Recordset::Impl {
     std::size_t column(int index) const {
         openstatement();
         if (index < 0 || static_cast<std::size_t>(index) >= columns.size())
-            throw Failure(itemnotfound, "Alan bulunamadı: " + std::to_string(index));
+            throw Failure(failurenumber::itemnotfound, "Alan bulunamadı: " + std::to_string(index));
         return static_cast<std::size_t>(index);
     }
     const std::vector<Value>& currentrow() const {
         openstatement();
-        if (eof) throw Failure(nocurrentrecord, "Geçerli kayıt yok: kayıtların sonuna gelindi");
+        if (eof) throw Failure(failurenumber::nocurrentrecord, "Geçerli kayıt yok: kayıtların sonuna gelindi");
         return row;
     }
 };
@@ -504,13 +244,13 @@ void Connection::property(const std::string& name, const std::string& value) {
     } else if (sameletters(name, sqlserverdriverproperty)) {
         impl_->sqlserverdriver = value;
     } else {
-        throw Failure(itemnotfound, "Sağlayıcı özelliği bulunamadı: " + name);
+        throw Failure(failurenumber::itemnotfound, "Sağlayıcı özelliği bulunamadı: " + name);
     }
 }
 
 void Connection::cursorlocation(int location) {
     if (location != aduseserver && location != aduseclient)
-        throw Failure(argumentoutofrange, "Geçersiz imleç yeri: " + std::to_string(location));
+        throw Failure(failurenumber::argumentoutofrange, "Geçersiz imleç yeri: " + std::to_string(location));
     impl_->cursorlocation = location;
 }
 
@@ -518,7 +258,7 @@ int Connection::cursorlocation() const { return impl_->cursorlocation; }
 
 void Connection::commandtimeout(int seconds) {
     if (seconds < 0)
-        throw Failure(argumentoutofrange, "Geçersiz komut zaman aşımı: " + std::to_string(seconds));
+        throw Failure(failurenumber::argumentoutofrange, "Geçersiz komut zaman aşımı: " + std::to_string(seconds));
     impl_->commandtimeout = seconds;
 }
 
@@ -526,7 +266,7 @@ int Connection::commandtimeout() const { return impl_->commandtimeout; }
 
 void Connection::connectiontimeout(int seconds) {
     if (seconds < 0)
-        throw Failure(argumentoutofrange, "Geçersiz bağlantı zaman aşımı: " + std::to_string(seconds));
+        throw Failure(failurenumber::argumentoutofrange, "Geçersiz bağlantı zaman aşımı: " + std::to_string(seconds));
     impl_->connectiontimeout = seconds;
 }
 
@@ -564,7 +304,7 @@ long Connection::execute(const std::string& sql) {
             impl.running = nullptr;
         }
     } finished{*impl_};
-    run(statement, sql);
+    odbc::run(statement, sql);
     SQLLEN rows = -1;
     if (!SQL_SUCCEEDED(SQLRowCount(statement.get(), &rows))) rows = -1;
     return static_cast<long>(rows);
@@ -652,12 +392,12 @@ void Recordset::open(const std::string& source, Connection& connection, int curs
     Connection::Impl& owner = connection.impl();
     Statement statement = owner.opensession().statement(owner.commandtimeout);
     askcursor(statement, owner.cursorlocation, cursortype, locktype);
-    run(statement, source);
+    odbc::run(statement, source);
     SQLSMALLINT count = 0;
     statement.check(SQLNumResultCols(statement.get(), &count));
     if (count <= 0) return;
     std::vector<Column> columns;
-    for (SQLSMALLINT i = 1; i <= count; ++i) columns.push_back(describe(statement, static_cast<SQLUSMALLINT>(i)));
+    for (SQLSMALLINT i = 1; i <= count; ++i) columns.push_back(odbc::describe(statement, static_cast<SQLUSMALLINT>(i)));
 
     impl_->statement.emplace(std::move(statement));
     impl_->columns = std::move(columns);
@@ -704,7 +444,7 @@ Value Recordset::field(const std::string& name) const {
     impl_->openstatement();
     for (std::size_t i = 0; i < impl_->columns.size(); ++i)
         if (sameletters(impl_->columns[i].name, name)) return impl_->currentrow()[i];
-    throw Failure(itemnotfound, "Alan bulunamadı: " + name);
+    throw Failure(failurenumber::itemnotfound, "Alan bulunamadı: " + name);
 }
 
 }  // namespace hizlikdv::database

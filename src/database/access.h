@@ -4,6 +4,7 @@
 // code, its SQLSTATE and its text; no failure text holds the connection string.
 #pragma once
 
+#include "database/connstring.h"
 #include "platform/value.h"
 
 #include <memory>
@@ -23,7 +24,7 @@ inline constexpr int defaultlogintimeout = 15;    // seconds
 inline constexpr int defaultcommandtimeout = 30;  // seconds
 
 // Provider property names that the connection understands.
-inline constexpr const char* jetpasswordproperty = "Jet OLEDB:Database Password";
+inline constexpr const char* jetpasswordproperty = jetpasswordkeyword;
 inline constexpr const char* sqlserverdriverproperty = "SQL Server Driver";
 
 class Connection {
@@ -90,9 +91,11 @@ public:
     bool isopen() const noexcept;
 
     struct Impl;
-    Impl& impl() const;
 
 private:
+    friend class Recordset;  // opens its rows on the connection's session
+    Impl& impl() const;
+
     std::unique_ptr<Impl> impl_;
 };
 

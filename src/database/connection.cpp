@@ -49,10 +49,10 @@ Failure enginefailure(const std::string& file, const std::string& value) {
 void checksettingsfile(const std::string& file) {
     platform::FileFacts facts = platform::lookat(file);
     if (facts.kind == platform::FileKind::special)
-        throw Failure(failurenumber::notregularfile,
+        throw Failure(failurenumber::accesserror,
                       "Ayar dosyası bir dosya değil (aygıt, FIFO, soket ya da sistem dosyası): " + file);
     if (facts.kind == platform::FileKind::regular && facts.size > platform::profilesizelimit)
-        throw Failure(failurenumber::filetoolarge, "Ayar dosyası çok büyük: " + file + " (" +
+        throw Failure(failurenumber::outofmemory, "Ayar dosyası çok büyük: " + file + " (" +
                                                        std::to_string(facts.size) + " bayt; en çok " +
                                                        std::to_string(platform::profilesizelimit) + " bayt okunur)");
 }

@@ -1,5 +1,7 @@
 #include "database/connstring.h"
 
+#include "database/drivertext.h"
+#include "platform/ascii.h"
 #include "platform/failure.h"
 #include "platform/filekind.h"
 
@@ -27,27 +29,10 @@ enum class Syntax { oledb, odbc };
 // string, so that nothing after it can stay behind.
 enum class Mode { strict, lenient };
 
-bool isblank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && isblank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isblank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameletters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lower(x) == lower(y);
-           });
-}
-
-bool containsletters(std::string_view text, std::string_view part) {
-    return std::search(text.begin(), text.end(), part.begin(), part.end(), [](char x, char y) {
-               return lower(x) == lower(y);
-           }) != text.end();
-}
+using ascii::containsletters;
+using ascii::isblank;
+using ascii::sameletters;
+using ascii::trim;
 
 Failure malformed(const std::string& why) {
     return Failure(failurenumber::badconnectionstring, "Bağlantı dizesi okunamadı: " + why);
@@ -146,10 +131,6 @@ std::string without(std::string_view text, const std::vector<Pair>& pairs,
     return result;
 }
 
-bool passedthrough(const std::string& provider) {
-    return provider.empty() || sameletters(provider, "MSDASQL") || sameletters(provider, "MSDASQL.1");
-}
-
 // The provider as ADO finds it: read by OLE DB rules, but leniently, because a
 // string for ODBC may hold braces that those rules do not know.
 std::string providerof(std::string_view text) {
@@ -157,14 +138,6 @@ std::string providerof(std::string_view text) {
 }
 
 // ---- Jet: the file decides the driver ----
-
-#ifdef _WIN32
-constexpr const char* defaultsqlitedriver = windowssqlitedriver;
-constexpr const char* defaultsqlserverdriver = "SQL Server";
-#else
-constexpr const char* defaultsqlitedriver = unixsqlitedriver;
-constexpr const char* defaultsqlserverdriver = "FreeTDS";
-#endif
 
 std::string braceddriver(const std::string& name) {
     std::string braced = "{";
@@ -190,7 +163,7 @@ void checkdatabasefile(const std::string& file) {
     case platform::FileKind::folder:
         throw Failure(failurenumber::pathnotfound, "Veritabanı yolu bir dosya değil, klasör: " + file);
     case platform::FileKind::special:
-        throw Failure(failurenumber::notregularfile,
+        throw Failure(failurenumber::accesserror,
                       "Veritabanı yolu bir dosya değil (aygıt, FIFO, soket ya da sistem dosyası): " + file);
     case platform::FileKind::missing: break;
     }
@@ -212,40 +185,6 @@ bool startswithsqliteheader(const std::string& file) {
     return in.gcount() == sizeof start && std::equal(start, start + sizeof start, header);
 }
 
-#ifdef _WIN32
-// The SQLite driver splits its string at every ';' and knows no braces, so the path
-// goes in bare and cannot hold a ';'.
-std::string sqlitepath(const std::string& file) {
-    if (file.find(';') != std::string::npos)
-        throw Failure(failurenumber::badconnectionstring,
-                      "SQLite sürücüsü ';' içeren bir yolu açamaz: " + file);
-    return file;
-}
-#else
-// The SQLite driver has no wide functions, so unixODBC narrows the connection
-// string for it, and leaves too little room for UTF-8: a path with more than one
-// byte beyond its characters (two Turkish letters) comes out in Latin-1 and names
-// no file. The driver opens its database as a URI, so the path goes in
-// percent-encoded: all ASCII, and a ';' in it no longer splits the string.
-std::string sqlitepath(const std::string& file) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string uri = "file:";
-    for (char c : file) {
-        auto byte = static_cast<unsigned char>(c);
-        bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-                     std::string_view("/-._~").find(c) != std::string_view::npos;
-        if (plain) {
-            uri += c;
-        } else {
-            uri += '%';
-            uri += hex[byte >> 4];
-            uri += hex[byte & 0x0F];
-        }
-    }
-    return uri;
-}
-#endif
-
 // Milliseconds for the driver's busy wait; ADO's 0 means no limit. A statement
 // that finds the database locked is tried a second time by the driver, which
 // waits the whole busy timeout on each try: half the command timeout each keeps
@@ -264,7 +203,7 @@ std::string jet(const std::vector<Keyword>& keywords, const TranslateOptions& op
                ";NoCreat=1;Timeout=" + busytimeout(options.commandtimeout);
     }
     std::string password = options.jetpassword.empty()
-                               ? keywordvalue(keywords, "Jet OLEDB:Database Password")
+                               ? keywordvalue(keywords, jetpasswordkeyword)
                                : options.jetpassword;
     std::string odbc = std::string("Driver={") + accessdriver + "};DBQ=" + odbcquote(file);
     if (!password.empty()) odbc += ";PWD=" + odbcquote(password);
@@ -311,6 +250,10 @@ bool needsquoting(std::string_view value) {
 }
 
 }  // namespace
+
+bool passedthrough(std::string_view provider) {
+    return provider.empty() || sameletters(provider, "MSDASQL") || sameletters(provider, "MSDASQL.1");
+}
 
 std::vector<Keyword> parseoledb(std::string_view text) {
     return keywordsof(scan(text, Syntax::oledb, Mode::strict));
@@ -367,14 +310,13 @@ bool ispasswordkeyword(std::string_view name) {
 }
 
 std::string withoutpasswords(std::string_view oledb) {
-    auto secret = [](const std::string& name) { return ispasswordkeyword(name); };
     Syntax syntax = passedthrough(providerof(oledb)) ? Syntax::odbc : Syntax::oledb;
-    std::string shown = without(oledb, scan(oledb, syntax, Mode::lenient), secret);
+    std::string shown = without(oledb, scan(oledb, syntax, Mode::lenient), ispasswordkeyword);
     // A malformed string may read differently by the other rules (an unclosed
     // quote is no quote to ODBC): take out what those rules see as a password too,
     // so that none is left whichever way the text is read later.
     Syntax other = syntax == Syntax::odbc ? Syntax::oledb : Syntax::odbc;
-    return without(shown, scan(shown, other, Mode::lenient), secret);
+    return without(shown, scan(shown, other, Mode::lenient), ispasswordkeyword);
 }
 
 }  // namespace hizlikdv::database

@@ -24,6 +24,12 @@ std::vector<Keyword> parseoledb(std::string_view text);
 // Failure(badconnectionstring) on an unclosed brace or a pair without '='.
 std::vector<Keyword> parseodbc(std::string_view text);
 
+// The Jet provider's keyword (and provider property) for the database password.
+inline constexpr const char* jetpasswordkeyword = "Jet OLEDB:Database Password";
+
+// A provider whose string is ODBC's own and goes on as it stands: none, or MSDASQL.
+bool passedthrough(std::string_view provider);
+
 // The value of the first keyword called name (ASCII case ignored), or "".
 std::string keywordvalue(const std::vector<Keyword>& keywords, std::string_view name);
 
@@ -50,7 +56,7 @@ inline constexpr const char* unixsqlitedriver = "SQLite3";
 
 // What the translation needs beyond the string itself.
 struct TranslateOptions {
-    std::string jetpassword;         // the provider property "Jet OLEDB:Database Password"
+    std::string jetpassword;         // the provider property jetpasswordkeyword
     std::string sqlserverdriver;     // ODBC driver name for SQLOLEDB
     int commandtimeout = 30;         // seconds; also bounds the wait for a locked SQLite file
     std::string sqlitedriver = {};   // ODBC driver name for SQLite files; empty: the platform's usual one

@@ -1,7 +1,25 @@
-// Texts for drivers that have no wide functions.
+// What the ODBC drivers need that differs between the platforms: texts for
+// drivers without wide functions, the drivers taken when the settings name none,
+// the form of a SQLite path, and the name the SQLite driver is installed under.
 #pragma once
 
+#include <string>
+
 namespace hizlikdv::database {
+
+// The drivers that translate names when the settings name none: for SQLite
+// files, and for SQL Server.
+extern const char* const defaultsqlitedriver;
+extern const char* const defaultsqlserverdriver;
+
+// A SQLite database path as the SQLite driver takes it in its connection string.
+// Raises Failure(badconnectionstring) for a path that the driver cannot take.
+std::string sqlitepath(const std::string& file);
+
+// The SQLite driver by the name under which it is installed, asked of the driver
+// manager on every call, so that a driver installed while the program runs is
+// found; empty where the usual name is the only one (defaultsqlitedriver).
+std::string installedsqlitedriver();
 
 // While an object lives, the calling thread's character type is UTF-8 where the
 // platform needs it: unixODBC converts the wide texts for a driver without wide

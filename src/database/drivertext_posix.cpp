@@ -1,11 +1,43 @@
 #include "database/drivertext.h"
 
+#include "database/connstring.h"
+
 #include <langinfo.h>
 #include <locale.h>
 
 #include <cstring>
+#include <string_view>
 
 namespace hizlikdv::database {
+
+const char* const defaultsqlitedriver = unixsqlitedriver;
+const char* const defaultsqlserverdriver = "FreeTDS";
+
+// The SQLite driver has no wide functions, so unixODBC narrows the connection
+// string for it, and leaves too little room for UTF-8: a path with more than one
+// byte beyond its characters (two Turkish letters) comes out in Latin-1 and names
+// no file. The driver opens its database as a URI, so the path goes in
+// percent-encoded: all ASCII, and a ';' in it no longer splits the string.
+std::string sqlitepath(const std::string& file) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (char c : file) {
+        auto byte = static_cast<unsigned char>(c);
+        bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+                     std::string_view("/-._~").find(c) != std::string_view::npos;
+        if (plain) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += hex[byte >> 4];
+            uri += hex[byte & 0x0F];
+        }
+    }
+    return uri;
+}
+
+// unixODBC installs the driver under the one name that translate uses.
+std::string installedsqlitedriver() { return {}; }
 
 namespace {
 

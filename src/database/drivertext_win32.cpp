@@ -1,6 +1,34 @@
 #include "database/drivertext.h"
 
+#include "database/connstring.h"
+#include "database/odbc.h"
+#include "platform/ascii.h"
+#include "platform/failure.h"
+
 namespace hizlikdv::database {
+
+const char* const defaultsqlitedriver = windowssqlitedriver;
+const char* const defaultsqlserverdriver = "SQL Server";
+
+// The SQLite driver splits its string at every ';' and knows no braces, so the path
+// goes in bare and cannot hold a ';'.
+std::string sqlitepath(const std::string& file) {
+    if (file.find(';') != std::string::npos)
+        throw Failure(failurenumber::badconnectionstring, "SQLite sürücüsü ';' içeren bir yolu açamaz: " + file);
+    return file;
+}
+
+// The Windows name when it is there, else the Linux name (the host's driver under
+// Wine), else the Windows name all the same, so that the failure to load it names
+// the driver that the user should install.
+std::string installedsqlitedriver() {
+    bool unixname = false;
+    for (const auto& name : odbc::installeddrivers(odbc::odbc3environment())) {
+        if (ascii::sameletters(name, windowssqlitedriver)) return windowssqlitedriver;
+        unixname = unixname || ascii::sameletters(name, unixsqlitedriver);
+    }
+    return unixname ? unixsqlitedriver : windowssqlitedriver;
+}
 
 // The Windows driver manager converts by the system's ANSI code page, which is
 // what the drivers there expect: nothing to change.

@@ -1,7 +1,5 @@
 // The ANSI code page conversions on Windows go through the system, so that the
 // texts handed to the A routines are in whatever code page those routines use.
-#ifdef _WIN32
-
 #include "platform/codepage.h"
 
 #include "platform/failure.h"
@@ -62,5 +60,3 @@ std::string fromansi(std::string_view ansi) {
 }
 
 }  // namespace hizlikdv::platform
-
-#endif

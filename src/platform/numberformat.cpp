@@ -1,6 +1,8 @@
 #include "platform/numberformat.h"
 
+#include "platform/ascii.h"
 #include "platform/failure.h"
+#include "platform/value.h"
 
 #include <charconv>
 #include <climits>
@@ -11,8 +13,7 @@ namespace hizlikdv::platform {
 
 namespace {
 
-bool isdigit(char c) { return c >= '0' && c <= '9'; }
-bool isblank(char c) { return c == ' ' || c == '\t'; }
+using ascii::isdigit;
 
 // A number's decimal digits without sign, split at the decimal separator.
 struct Digits {
@@ -87,10 +88,6 @@ std::string groupdigits(const std::string& integer, const NumberFormat& format) 
     }
 }
 
-Failure notanumber(const std::string& text) {
-    return Failure(failurenumber::typemismatch, "Sayıya çevrilemeyen değer: '" + text + "'");
-}
-
 bool startswith(const std::string& text, std::size_t at, const std::string& part) {
     return !part.empty() && text.compare(at, part.size(), part) == 0;
 }
@@ -129,7 +126,7 @@ void setcgrouping(NumberFormat& format, std::string_view grouping) {
 }
 
 std::string formatlocalnumber(double number, const NumberFormat& format) {
-    if (!std::isfinite(number)) throw Failure(6, "Sayı gösterilemez: sonsuz ya da tanımsız");
+    if (!std::isfinite(number)) throw Failure(failurenumber::overflow, "Sayı gösterilemez: sonsuz ya da tanımsız");
     std::size_t count = format.digits > 0 ? static_cast<std::size_t>(format.digits) : 0;
     Digits digits = round(shortestdigits(std::fabs(number)), count);
     dropleadingzeros(digits.integer);
@@ -143,9 +140,9 @@ std::string formatlocalnumber(double number, const NumberFormat& format) {
 }
 
 double readlocalnumber(const std::string& text, const NumberFormat& format) {
-    std::size_t i = 0, last = text.size();
-    while (i < last && isblank(text[i])) ++i;
-    while (last > i && isblank(text[last - 1])) --last;
+    const std::string_view trimmed = ascii::trim(text);
+    std::size_t i = static_cast<std::size_t>(trimmed.data() - text.data());
+    const std::size_t last = i + trimmed.size();
     std::string plain;
     if (i < last && (text[i] == '-' || text[i] == '+')) {
         if (text[i] == '-') plain += '-';

@@ -1,5 +1,3 @@
-#ifdef _WIN32
-
 #include "platform/numberformat.h"
 
 #include "platform/codepage.h"
@@ -40,5 +38,3 @@ NumberFormat usernumberformat() {
 }
 
 }  // namespace hizlikdv::platform
-
-#endif

@@ -1,5 +1,6 @@
 #include "platform/profiletext.h"
 
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 
 #include <vector>
@@ -11,11 +12,11 @@ namespace {
 // Stripped at the ends of names and values in the file. Form feed and Ctrl-Z go
 // with them as under Wine (for Windows it is not documented); the no-break space
 // 0xA0 stays, as it does there.
-bool isblank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a'; }
+bool isprofileblank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a'; }
 
 std::string_view trimblanks(std::string_view text) {
-    while (!text.empty() && isblank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isblank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && isprofileblank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isprofileblank(text.back())) text.remove_suffix(1);
     return text;
 }
 
@@ -25,16 +26,6 @@ std::string_view trimspaces(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     return text;
-}
-
-char asciilower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Only ASCII letters fold: "ÇAY" and "çay" are different names.
-bool samename(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (asciilower(a[i]) != asciilower(b[i])) return false;
-    return true;
 }
 
 struct Line {
@@ -74,7 +65,7 @@ struct Entry {
 // A header's name ends at its first ']' or, lacking one, at the end of the line;
 // whatever follows the ']' is ignored. So "  [x=y" is a header, not a key.
 Entry parse(std::string_view line) {
-    while (!line.empty() && isblank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && isprofileblank(line.front())) line.remove_prefix(1);
     if (line.empty() || line.front() == ';') return {};
     if (line.front() == '[') {
         line.remove_prefix(1);
@@ -106,10 +97,10 @@ public:
             Entry entry = parse(text(lines_[i]));
             if (entry.kind == Kind::header) {
                 if (place.section) break;
-                if (samename(entry.name, section)) place.section = place.lastkey = i;
+                if (ascii::sameletters(entry.name, section)) place.section = place.lastkey = i;
             } else if (entry.kind == Kind::key && place.section) {
                 place.lastkey = i;
-                if (!place.key && samename(entry.name, key)) place.key = i;
+                if (!place.key && ascii::sameletters(entry.name, key)) place.key = i;
             }
         }
         return place;

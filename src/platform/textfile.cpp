@@ -1,26 +1,28 @@
 #include "platform/textfile.h"
 
+#include "platform/ascii.h"
+
 #include <utility>
 
 namespace hizlikdv::platform {
 
 namespace {
 
-bool isblank(char c) { return c == ' ' || c == '\t'; }
+using ascii::isblank;
 bool islineend(char c) { return c == '\r' || c == '\n'; }
 
 }  // namespace
 
 Failure filefailure(long number) {
     switch (number) {
-        case fileerror::badfilename: return Failure(number, "Bad file name or number");
-        case fileerror::filenotfound: return Failure(number, "File not found");
-        case fileerror::alreadyopen: return Failure(number, "File already open");
-        case fileerror::diskfull: return Failure(number, "Disk full");
-        case fileerror::toomanyfiles: return Failure(number, "Too many files");
-        case fileerror::accesserror: return Failure(number, "Path/File access error");
-        case fileerror::pathnotfound: return Failure(number, "Path not found");
-        default: return Failure(fileerror::deviceio, "Device I/O error");
+        case failurenumber::badfilename: return Failure(number, "Bad file name or number");
+        case failurenumber::filenotfound: return Failure(number, "File not found");
+        case failurenumber::fileinuse: return Failure(number, "File already open");
+        case failurenumber::diskfull: return Failure(number, "Disk full");
+        case failurenumber::toomanyfiles: return Failure(number, "Too many files");
+        case failurenumber::accesserror: return Failure(number, "Path/File access error");
+        case failurenumber::pathnotfound: return Failure(number, "Path not found");
+        default: return Failure(failurenumber::deviceio, "Device I/O error");
     }
 }
 

@@ -13,22 +13,10 @@
 
 namespace hizlikdv::platform {
 
-// The failures of file operations, numbered and worded as the platform's file
-// statements have always reported them, so that a message built from one reads
-// the same on every system.
-namespace fileerror {
-inline constexpr long badfilename = 52;
-inline constexpr long filenotfound = 53;
-inline constexpr long alreadyopen = 55;
-inline constexpr long deviceio = 57;
-inline constexpr long diskfull = 61;
-inline constexpr long toomanyfiles = 67;
-inline constexpr long accesserror = 75;
-inline constexpr long pathnotfound = 76;
-}  // namespace fileerror
-
-// A Failure with the number and its English description ("File not found");
-// a number not listed above reads "Device I/O error".
+// A Failure with a file number of failure.h and its English description ("File
+// not found"), worded as the platform's file statements have always reported
+// them, so that a message built from one reads the same on every system; any
+// other number reads "Device I/O error".
 Failure filefailure(long number);
 
 class TextFile {

@@ -13,11 +13,11 @@ namespace {
 // "No such file" stands for a missing file and for a missing folder on the way
 // alike; the number tells the two apart, as the folder is what the user must mend.
 long missingnumber(const std::string& path, TextFile::Mode mode) {
-    if (mode == TextFile::Mode::output) return fileerror::pathnotfound;
+    if (mode == TextFile::Mode::output) return failurenumber::pathnotfound;
     std::error_code error;
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (folder.empty()) folder = ".";
-    return std::filesystem::is_directory(folder, error) ? fileerror::filenotfound : fileerror::pathnotfound;
+    return std::filesystem::is_directory(folder, error) ? failurenumber::filenotfound : failurenumber::pathnotfound;
 }
 
 long numberoferrno(int error) {
@@ -28,21 +28,21 @@ long numberoferrno(int error) {
         case EISDIR:
         case ETXTBSY:
         case EBUSY:
-            return fileerror::accesserror;
+            return failurenumber::accesserror;
         case ENOTDIR:
         case ELOOP:
-            return fileerror::pathnotfound;
+            return failurenumber::pathnotfound;
         case ENAMETOOLONG:
-            return fileerror::badfilename;
+            return failurenumber::badfilename;
         case ENOSPC:
         case EDQUOT:
         case EFBIG:
-            return fileerror::diskfull;
+            return failurenumber::diskfull;
         case EMFILE:
         case ENFILE:
-            return fileerror::toomanyfiles;
+            return failurenumber::toomanyfiles;
         default:
-            return fileerror::deviceio;
+            return failurenumber::deviceio;
     }
 }
 
@@ -86,7 +86,7 @@ void TextFile::write(std::string_view bytes) {
             if (errno == EINTR) continue;
             throw lastfailure();
         }
-        if (n == 0) throw filefailure(fileerror::deviceio);
+        if (n == 0) throw filefailure(failurenumber::deviceio);
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
 }

@@ -1,5 +1,3 @@
-#ifdef _WIN32
-
 #include "platform/textfile.h"
 
 #include "platform/codepage.h"
@@ -14,28 +12,28 @@ namespace {
 long numberoferror(DWORD error) {
     switch (error) {
         case ERROR_FILE_NOT_FOUND:
-            return fileerror::filenotfound;
+            return failurenumber::filenotfound;
         case ERROR_PATH_NOT_FOUND:
         case ERROR_INVALID_DRIVE:
         case ERROR_BAD_NETPATH:
         case ERROR_BAD_NET_NAME:
         case ERROR_DIRECTORY:
-            return fileerror::pathnotfound;
+            return failurenumber::pathnotfound;
         case ERROR_INVALID_NAME:
         case ERROR_FILENAME_EXCED_RANGE:
-            return fileerror::badfilename;
+            return failurenumber::badfilename;
         case ERROR_ACCESS_DENIED:
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
         case ERROR_WRITE_PROTECT:
-            return fileerror::accesserror;
+            return failurenumber::accesserror;
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL:
-            return fileerror::diskfull;
+            return failurenumber::diskfull;
         case ERROR_TOO_MANY_OPEN_FILES:
-            return fileerror::toomanyfiles;
+            return failurenumber::toomanyfiles;
         default:
-            return fileerror::deviceio;
+            return failurenumber::deviceio;
     }
 }
 
@@ -76,7 +74,7 @@ void TextFile::write(std::string_view bytes) {
         DWORD part = bytes.size() > 65536 ? 65536 : static_cast<DWORD>(bytes.size());
         DWORD n = 0;
         if (!WriteFile(handleof(handle_), bytes.data(), part, &n, nullptr)) throw lastfailure();
-        if (n == 0) throw filefailure(fileerror::deviceio);
+        if (n == 0) throw filefailure(failurenumber::deviceio);
         bytes.remove_prefix(n);
     }
 }
@@ -87,5 +85,3 @@ void TextFile::close() {
 }
 
 }  // namespace hizlikdv::platform
-
-#endif

@@ -1,5 +1,6 @@
 #include "platform/value.h"
 
+#include "platform/ascii.h"
 #include "platform/failure.h"
 
 #include <charconv>
@@ -8,20 +9,14 @@
 
 namespace hizlikdv {
 
-namespace {
-
-bool isblank(char c) { return c == ' ' || c == '\t'; }
-
 Failure notanumber(const std::string& text) {
     return Failure(failurenumber::typemismatch, "Sayıya çevrilemeyen değer: '" + text + "'");
 }
 
-}  // namespace
-
 double readnumber(const std::string& text) {
-    std::size_t first = 0, last = text.size();
-    while (first < last && isblank(text[first])) ++first;
-    while (last > first && isblank(text[last - 1])) --last;
+    const std::string_view trimmed = ascii::trim(text);
+    std::size_t first = static_cast<std::size_t>(trimmed.data() - text.data());
+    const std::size_t last = first + trimmed.size();
     // from_chars takes no '+', so it is skipped here; a sign may then not follow it.
     bool plus = first < last && text[first] == '+';
     if (plus) ++first;

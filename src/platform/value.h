@@ -2,6 +2,8 @@
 // values are held in it and compared with numbers.
 #pragma once
 
+#include "platform/failure.h"
+
 #include <string>
 #include <variant>
 
@@ -35,5 +37,8 @@ private:
 
 // Reads a text as a number by the rules of Value::number().
 double readnumber(const std::string& text);
+
+// The failure of a text that does not read as a number, text quoted in it.
+Failure notanumber(const std::string& text);
 
 }  // namespace hizlikdv

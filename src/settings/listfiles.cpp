@@ -31,7 +31,7 @@ private:
     // The number is checked before the file is touched: a second routine neither
     // creates nor empties its file.
     static platform::TextFile claim(const std::string& path, platform::TextFile::Mode mode) {
-        if (fileoneopen) throw platform::filefailure(platform::fileerror::alreadyopen);
+        if (fileoneopen) throw platform::filefailure(failurenumber::fileinuse);
         return platform::TextFile(path, mode);
     }
 

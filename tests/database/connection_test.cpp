@@ -37,11 +37,8 @@ std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> 
     return all;
 }
 
-class OpenDatabase : public ::testing::Test {
+class OpenDatabase : public FreshStartTest {
 protected:
-    void SetUp() override { reset(); }
-    void TearDown() override { reset(); }
-    static void reset() { freshstart(); }
 
     std::optional<Failure> open() { return connection::opendatabase(ui, settings); }
     void write(const Settings& keys) { writesettings(settingspath, keys); }
@@ -156,7 +153,7 @@ TEST_F(OpenDatabase, OdbcSettingReplacesTheStringOfEitherEngine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.engine);
-        reset();
+        hizlikdv::testing::freshstart();
         ui.events.clear();
         std::filesystem::remove(db);
         makeshopdb(db, {"'8'"}, {"'18'"});
@@ -205,7 +202,7 @@ TEST_F(OpenDatabase, SecondSqlServerCallOnAnOpenConnectionKeepsItUsable) {
 TEST_F(OpenDatabase, SqlServerSignInModeThatIsNoNumberFailsBeforeTheString) {
     for (const char* mode : {"", "windows"}) {
         SCOPED_TRACE(mode);
-        reset();
+        freshstart();
         sqlserveronsqlite(mode);
         ui.events.clear();
         auto failure = open();
@@ -226,7 +223,7 @@ TEST_F(OpenDatabase, UnreachableSqlServerReturnsSilently) {
     const std::pair<const char*, int> peers[] = {{"refused", refusedport()}, {"closes", closing.port()}};
     for (const auto& [name, port] : peers) {
         SCOPED_TRACE(name);
-        reset();
+        freshstart();
         sqlconnected = 1;  // from an earlier open: it stays
         write({{"veritabani", "0"}, {"sqladi", "127.0.0.1"}, {"sqldata", "dukkan"}, {"sqlkullanici", "sa"},
                {"sqlsifre", "gizli"}, {"port", std::to_string(port)}, {"sql_baglanti_sekli", "1"},

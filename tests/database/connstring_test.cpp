@@ -1,6 +1,7 @@
 #include "database/connstring.h"
 
 #include "platform/failure.h"
+#include "support/rowname.h"
 #include "support/sqlitefile.h"
 #include "support/tempdir.h"
 
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"TextAfterQuote", "Password=\"gizli\"x;A=1", std::nullopt},
         ParseCase{"PieceWithoutEquals", "A=1;gizli", std::nullopt},
         ParseCase{"NameMissing", "=gizli", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    hizlikdv::testing::RowName());
 
 TEST(ParseOdbc, ReadsBracesWithDoubledClosingBraces) {
     EXPECT_EQ(pairsof(parseodbc("Driver={SQL Server};PWD={a;b}}c};UID= sa ")),
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QuoteCase{"Equals", "a=b", "\"a=b\"", "{a=b}"},
                       QuoteCase{"LeadingBlank", " a", "\" a\"", "{ a}"},
                       QuoteCase{"TrailingBlank", "a ", "\"a \"", "{a }"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    hizlikdv::testing::RowName());
 
 // ---- no value adds or splits a keyword ----
 
@@ -187,7 +188,7 @@ TEST_P(NoInjection, TranslateKeepsTheJetPasswordInItsKeyword) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, NoInjection, ::testing::ValuesIn(specials),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         hizlikdv::testing::RowName());
 
 // ---- translate ----
 
@@ -411,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "Driver={PostgreSQL Unicode};Server=merkez;Port=5432;Database=dukkan;Username=kasa;"},
         PasswordCase{"MySqlFactors", "DSN=dukkan;PWD1=a;Password2=b;pwd3=c;UID=kasa", "DSN=dukkan;UID=kasa"},
         PasswordCase{"ClientKeyAndToken", "DSN=d;ClientKey=file:k.pem,sifre;AccessToken=t;UID=u", "DSN=d;UID=u"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    hizlikdv::testing::RowName());
 
 }  // namespace
 }  // namespace hizlikdv::database

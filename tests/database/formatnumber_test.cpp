@@ -192,12 +192,12 @@ private:
 // test's own from the system's locale sources (Debian package locales), so that
 // nothing has to be installed; without the sources the test is skipped.
 TEST(FormatNumber, TakesTheSystemLocaleFromTheEnvironment) {
-    testing::TempDir locales;
+    testing::TempDir built;
     for (const char* name : {"tr_TR", "en_IN"}) {
-        std::string command = "localedef -i " + std::string(name) + " -f UTF-8 '" + locales.file(name) +
+        std::string command = "localedef -i " + std::string(name) + " -f UTF-8 '" + built.file(name) +
                               ".UTF-8' >/dev/null 2>&1";
         if (std::system(command.c_str()) < 0 ||
-            !std::filesystem::exists(locales.file(std::string(name) + ".UTF-8/LC_NUMERIC")))
+            !std::filesystem::exists(built.file(std::string(name) + ".UTF-8/LC_NUMERIC")))
             GTEST_SKIP() << "localedef cannot build " << name << " (Debian package locales)";
     }
     struct Case {
@@ -217,7 +217,7 @@ TEST(FormatNumber, TakesTheSystemLocaleFromTheEnvironment) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.lcall) + "/" + c.lcnumeric);
         Environment environment;
-        environment.set("LOCPATH", locales.path().string());
+        environment.set("LOCPATH", built.path().string());
         environment.set("LC_ALL", c.lcall);
         environment.set("LC_NUMERIC", c.lcnumeric);
         EXPECT_EQ(formatnumber(1234567.891), c.number);

@@ -20,15 +20,12 @@ using connection::conn;
 using connection::openrecords;
 using connection::rs;
 
-class Housekeeping : public ::testing::Test {
+class Housekeeping : public FreshStartTest {
 protected:
     Housekeeping() {
         makeshopdb(db, {"'8'"}, {"'8'", "NULL", "'18'"});
         writesettings(settingspath, {{"veritabani", "1"}, {"ip", db}});
     }
-    void SetUp() override { reset(); }
-    void TearDown() override { reset(); }
-    static void reset() { freshstart(); }
 
     void opendatabase() {
         ASSERT_FALSE(connection::opendatabase(ui, settings).has_value());
@@ -73,7 +70,7 @@ TEST_F(Housekeeping, CloseDatabaseEmptiesBothReferencesWhateverTheyHeld) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset();
+        freshstart();
         c.before();
         for (int call = 1; call <= 2; ++call) {
             SCOPED_TRACE(call);

@@ -4,6 +4,7 @@
 // timeout of 15 s that nothing on this path changes.
 #include "faults/frontends.h"
 #include "support/loopback.h"
+#include "support/rowname.h"
 #include "support/settingsfile.h"
 #include "support/tempdir.h"
 
@@ -90,7 +91,7 @@ TEST_P(FreeTdsPeer, FailsWithTheDriversReasonAndNoSecret) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FreeTdsPeer, ::testing::ValuesIn(peercases),
-                         [](const auto& info) { return info.param.name; });
+                         hizlikdv::testing::RowName());
 
 }  // namespace
 }  // namespace hizlikdv::testing

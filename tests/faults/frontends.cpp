@@ -2,8 +2,8 @@
 
 #include "database/connection.h"
 #include "settings/ayarmodul.h"
-#include "window/headless.h"
-#include "window/vatchange.h"
+#include "app/headless.h"
+#include "app/vatchange.h"
 
 #include <gtest/gtest.h>
 

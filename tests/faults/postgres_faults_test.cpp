@@ -8,10 +8,11 @@
 #include "database/connstring.h"
 #include "faults/frontends.h"
 #include "faults/postgres.h"
+#include "app/vatchange.h"
+#include "support/rowname.h"
 #include "support/scriptedui.h"
 #include "support/settingsfile.h"
 #include "support/tempdir.h"
-#include "window/vatchange.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ TEST_P(PgKdvColumn, ChangesTheRowsThatTheDatabaseFindsEqual) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Postgres, PgKdvColumn, ::testing::ValuesIn(columncases),
-                         [](const auto& info) { return info.param.name; });
+                         hizlikdv::testing::RowName());
 
 // ---- each step whole or nothing ----
 
@@ -185,7 +186,7 @@ TEST_P(PgSteps, AreWholeOrNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Postgres, PgSteps, ::testing::ValuesIn(stepcases),
-                         [](const auto& info) { return info.param.name; });
+                         hizlikdv::testing::RowName());
 
 // ---- faults ----
 

@@ -6,6 +6,7 @@
 #include "faults/frontends.h"
 #include "faults/shop.h"
 #include "support/loopback.h"
+#include "support/rowname.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
 #include "support/tempdir.h"
@@ -231,7 +232,7 @@ TEST_P(SettingsFile, ReadsAsWindowsWouldOrSaysWhy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SettingsFile, ::testing::ValuesIn(settingscases()),
-                         [](const auto& info) { return info.param.name; });
+                         hizlikdv::testing::RowName());
 
 // The file is written in the ANSI code page: the bytes of the Turkish letters are
 // those of Windows-1254, which the program reads back as the same letters.
@@ -312,7 +313,7 @@ TEST_P(SqlServerValues, ReachTheConnectionStringWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SqlServerValues, ::testing::ValuesIn(valuescases()),
-                         [](const auto& info) { return info.param.name; });
+                         hizlikdv::testing::RowName());
 
 // FreeTDS ends a braced value at the first "};" and has no way to write a '}'
 // inside one: a value holding both ';' and '}' cannot reach it whole, and the

@@ -4,6 +4,7 @@
 #include "database/connection.h"
 #include "faults/frontends.h"
 #include "faults/shop.h"
+#include "support/rowname.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
 #include "support/tempdir.h"
@@ -151,7 +152,7 @@ TEST_P(DatabaseFile, FailsClearlyAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DatabaseFile, ::testing::ValuesIn(filecases()),
-                         [](const auto& info) { return info.param.name; });
+                         hizlikdv::testing::RowName());
 
 // Root writes to read-only files, so this case means something only for an
 // ordinary user; scripts/test runs it once more as the user nobody.

@@ -4,13 +4,14 @@
 #include "database/connection.h"
 #include "faults/frontends.h"
 #include "faults/shop.h"
+#include "support/rowname.h"
 #include "support/freshstart.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
 #include "support/tdspeer.h"
 #include "support/tempdir.h"
-#include "window/headless.h"
-#include "window/vatchange.h"
+#include "app/headless.h"
+#include "app/vatchange.h"
 
 #include <gtest/gtest.h>
 
@@ -208,7 +209,7 @@ TEST_P(SqlServerPeerRefuses, WithTheServersReasonExitTwoAndNoPassword) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Peer, SqlServerPeerRefuses, ::testing::ValuesIn(refusedcases),
-                         [](const auto& info) { return info.param.name; });
+                         hizlikdv::testing::RowName());
 
 TEST_F(SqlServerPeer, OdbcSettingReplacesTheStringThatTheKeysWouldGive) {
     startpeer();
@@ -287,7 +288,7 @@ TEST_P(SqlServerPeerStep, FailsAloneAndTheOthersRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Peer, SqlServerPeerStep, ::testing::ValuesIn(stepcases),
-                         [](const auto& info) { return info.param.name; });
+                         hizlikdv::testing::RowName());
 
 // The third statement never gets an answer: after the command timeout of 5 s the
 // driver cancels it (ATTENTION), the step fails, and the fourth still runs.

@@ -1,6 +1,7 @@
 #include "platform/profile.h"
 
 #include "platform/profilecases.h"
+#include "support/rowname.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ TEST_P(ProfileFileRead, ReadsWhatWindowsReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileFileRead, ::testing::ValuesIn(testing::profilecases::readcases()),
-                         [](const auto& info) { return info.param.name; });
+                         hizlikdv::testing::RowName());
 
 class ProfileFileWrite : public ProfileFile, public ::testing::WithParamInterface<WriteCase> {};
 
@@ -85,7 +86,7 @@ TEST_P(ProfileFileWrite, WritesWhatWindowsWrites) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileFileWrite, ::testing::ValuesIn(testing::profilecases::writecases()),
-                         [](const auto& info) { return info.param.name; });
+                         hizlikdv::testing::RowName());
 
 TEST_F(ProfileFile, ReadingAMissingFileGivesTheDefaultAndCreatesNothing) {
     Read read = readprofile("ayar", "veritabani", file);

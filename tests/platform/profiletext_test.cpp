@@ -1,6 +1,7 @@
 #include "platform/profiletext.h"
 
 #include "platform/profilecases.h"
+#include "support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ TEST_P(ProfileTextRead, FindsWhatWindowsFinds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileTextRead, ::testing::ValuesIn(testing::profilecases::readcases()),
-                         [](const auto& info) { return info.param.name; });
+                         hizlikdv::testing::RowName());
 
 class ProfileTextStore : public ::testing::TestWithParam<WriteCase> {};
 
@@ -28,7 +29,7 @@ TEST_P(ProfileTextStore, StoresWhatWindowsStores) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileTextStore, ::testing::ValuesIn(testing::profilecases::writecases()),
-                         [](const auto& info) { return info.param.name; });
+                         hizlikdv::testing::RowName());
 
 TEST(ProfileTextStore, NewKeysFollowInCallOrderAfterTheExistingOnes) {
     std::string content = "[ayar]\r\nb=1\r\na=2\r\n[diger]\r\n";

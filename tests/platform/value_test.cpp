@@ -1,6 +1,7 @@
 #include "platform/value.h"
 
 #include "platform/failure.h"
+#include "support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ReadNumber,
                                            NumberCase{"plus_with_spaces", "  +8  ", 8},
                                            NumberCase{"minus", "-2.5", -2.5},
                                            NumberCase{"minus_zero", "-0", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         hizlikdv::testing::RowName());
 
 struct TextCase {
     const char* name;
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, NotANumber,
                                            TextCase{"too_large", "1e400"},
                                            TextCase{"line_break", "1\n"},
                                            TextCase{"arabic_digit", "\xD9\xA1"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         hizlikdv::testing::RowName());
 
 TEST(ReadNumber, MinusZeroKeepsItsSign) {
     EXPECT_TRUE(std::signbit(readnumber("-0")));

@@ -18,7 +18,7 @@ namespace hizlikdv::testing {
 class VectorListBox : public platform::ListBox {
 public:
     VectorListBox() = default;
-    explicit VectorListBox(std::vector<std::string> entries) : entries(std::move(entries)) {}
+    explicit VectorListBox(std::vector<std::string> initial) : entries(std::move(initial)) {}
 
     short count() const override {
         ++countreads;

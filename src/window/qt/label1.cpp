@@ -1,6 +1,6 @@
 #include "label1.h"
 
-#include "window/vatchange.h"
+#include "app/vatchange.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -27,10 +27,11 @@ namespace hizlikdv::qtwindow {
 
 namespace {
 
-constexpr int buttonpointsize = 18;
-// The caption keeps clear of the bevel (2 pixels) and of the focus rectangle inside it.
-constexpr int captionmargin = 4;
-constexpr int focusinset = 3;
+using label1::captionmargin;
+using label1::focusinset;
+
+// The face taken where a button's own is not installed.
+const char* const fallbackfont = "Liberation Sans";
 
 // Keeps sikistir out of reach while a change runs: on its way the change may
 // process window events, and a second click would start it again inside the
@@ -76,7 +77,7 @@ QFont buttonfont(const QString& family, const QString& fallback) {
     // QFontDatabase::hasFamily would answer yes through fontconfig's aliases, so
     // look for the family among those really installed.
     const bool installed = QFontDatabase::families().contains(family, Qt::CaseInsensitive);
-    QFont font(installed ? family : fallback, buttonpointsize, QFont::Bold);
+    QFont font(installed ? family : fallback, label1::pointsize, QFont::Bold);
     font.setItalic(false);
     font.setUnderline(false);
     font.setStrikeOut(false);
@@ -107,8 +108,12 @@ QStringList wrapcaption(const QString& text, const QFont& font, int width) {
     return lines;
 }
 
-FaceButton::FaceButton(const QString& caption, QColor face, QWidget* parent)
-    : QPushButton(caption, parent), face_(face) {
+FaceButton::FaceButton(const label1::Button& button, QWidget* parent)
+    : QPushButton(QString::fromUtf8(button.caption), parent),
+      face_(button.face.red, button.face.green, button.face.blue) {
+    setObjectName(QString::fromUtf8(button.name));
+    setGeometry(button.place.left, button.place.top, button.place.width, button.place.height);
+    setFont(buttonfont(QString::fromUtf8(button.fontface), QString::fromUtf8(fallbackfont)));
     setAutoDefault(false);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -176,24 +181,15 @@ Label1::Label1(platform::UiServices& ui, const ayarmodul::SettingsLocation& sett
     : QWidget(parent),
       ui_(ui),
       settings_(settings),
-      sikistir_(new FaceButton(QString::fromUtf8(sikistircaption), QColor(128, 255, 128), this)),
-      framekapat_(new FaceButton(QString::fromUtf8(framekapatcaption), QColor(255, 128, 128), this)) {
+      sikistir_(new FaceButton(label1::sikistir, this)),
+      framekapat_(new FaceButton(label1::framekapat, this)) {
     setObjectName(QStringLiteral("Label1"));
     setWindowTitle(QString::fromUtf8(platform::programtitle));
     setWindowIcon(programicon());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
-    resize(428, 354);
-
     // No layout: the buttons keep their places and sizes when the window is resized.
-    sikistir_->setObjectName(QStringLiteral("sikistir"));
-    sikistir_->setGeometry(20, 10, 383, 223);
-    sikistir_->setFont(buttonfont(QStringLiteral("Arial"), QStringLiteral("Liberation Sans")));
-
-    framekapat_->setObjectName(QStringLiteral("framekapat"));
-    framekapat_->setGeometry(16, 240, 385, 89);
-    framekapat_->setFont(buttonfont(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")));
-
+    resize(label1::clientwidth, label1::clientheight);
     setTabOrder(sikistir_, framekapat_);
     sikistir_->setFocus(Qt::OtherFocusReason);
 

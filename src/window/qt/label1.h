@@ -4,6 +4,7 @@
 
 #include "platform/uiservices.h"
 #include "settings/ayarmodul.h"
+#include "window/label1layout.h"
 
 #include <QColor>
 #include <QFont>
@@ -17,12 +18,6 @@
 #include <exception>
 
 namespace hizlikdv::qtwindow {
-
-// The caption of sikistir. Its runs of spaces are what put the line break between
-// the change from 8 to 10 and the change from 18 to 20: keep them.
-inline constexpr const char* sikistircaption =
-    "      KDV   8 LERİ KDV 10                 KDV  18 LERİ KDV 20 YAP";
-inline constexpr const char* framekapatcaption = "KAPAT";
 
 // family when it is installed, else fallback: fontconfig would otherwise hand us
 // whatever it thinks is close, and the caption's line break depends on the metrics.
@@ -42,7 +37,8 @@ QStringList wrapcaption(const QString& text, const QFont& font, int width);
 class FaceButton : public QPushButton {
     Q_OBJECT
 public:
-    FaceButton(const QString& caption, QColor face, QWidget* parent);
+    // The button as the layout describes it, at its place on parent.
+    FaceButton(const label1::Button& button, QWidget* parent);
 
     QColor face() const { return face_; }
     // The part of the face that the caption may use.

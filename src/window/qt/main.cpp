@@ -5,14 +5,16 @@
 #include "qtui.h"
 #include "platform/interruptions.h"
 #include "settings/ayarmodul.h"
-#include "window/headless.h"
+#include "app/headless.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -45,31 +47,47 @@ bool hasdisplay() {
     return false;
 }
 
+int window(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setWindowIcon(hizlikdv::qtwindow::programicon());
+    try {
+        hizlikdv::qtwindow::QtUi ui;
+        hizlikdv::ayarmodul::BesideProgram settings;
+        hizlikdv::qtwindow::Label1 label1(ui, settings);
+        label1.show();
+        const int status = QApplication::exec();
+        label1.rethrowpending();
+        return status;
+    } catch (const std::exception& failure) {
+        QMessageBox::critical(nullptr, QString::fromUtf8(hizlikdv::platform::programtitle),
+                              QString::fromUtf8(failure.what()));
+        return 1;
+    }
+}
+
 }  // namespace
 
+// What nothing below caught ends the program with its reason: in a critical box
+// for the window, on the error output without one.
 int main(int argc, char** argv) {
     const bool output = guardstandardstreams();
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (hizlikdv::headless::wanted(arguments)) {
-        hizlikdv::platform::nobrokenpipesignal();
-        hizlikdv::headless::Streams streams;
-        streams.terminal = ::isatty(2) == 1;
-        streams.outputclosed = !output;
-        return hizlikdv::headless::run(arguments, std::cout, std::cerr, streams);
+    try {
+        const std::vector<std::string> arguments(argv + 1, argv + argc);
+        if (hizlikdv::headless::wanted(arguments)) {
+            hizlikdv::platform::nobrokenpipesignal();
+            hizlikdv::headless::Streams streams;
+            streams.terminal = ::isatty(2) == 1;
+            streams.outputclosed = !output;
+            return hizlikdv::headless::run(arguments, std::cout, std::cerr, streams);
+        }
+    } catch (const std::exception& failure) {
+        std::cerr << "hata: " << failure.what() << "\n";
+        return 1;
     }
     if (!hasdisplay()) {
         std::cerr << "hizlikdv: ekran yok, pencere açılamıyor; pencere olmadan: hizlikdv --check ya da "
                      "hizlikdv --apply (hizlikdv --help)\n";
         return hizlikdv::headless::exitnotconnected;
     }
-
-    QApplication application(argc, argv);
-    QApplication::setWindowIcon(hizlikdv::qtwindow::programicon());
-    hizlikdv::qtwindow::QtUi ui;
-    hizlikdv::ayarmodul::BesideProgram settings;
-    hizlikdv::qtwindow::Label1 window(ui, settings);
-    window.show();
-    const int status = QApplication::exec();
-    window.rethrowpending();
-    return status;
+    return window(argc, argv);
 }

@@ -11,8 +11,6 @@ namespace hizlikdv::qtwindow {
 
 namespace {
 
-constexpr long overflow = 6;
-constexpr long badindex = 381;
 
 // Changes the window manager's state of the window as it stands. QWidget's own
 // setWindowFlags would create the native window anew: hidden, shown and placed
@@ -28,18 +26,18 @@ void setstaysontop(QWidget& window, bool on) {
 
 short QtListBox::count() const {
     const int count = widget_.count();
-    if (count > SHRT_MAX) throw Failure(overflow, "Taşma: listede " + std::to_string(count) + " öğe var");
+    if (count > SHRT_MAX) throw Failure(failurenumber::overflow, "Taşma: listede " + std::to_string(count) + " öğe var");
     return static_cast<short>(count);
 }
 
 std::string QtListBox::item(short index) const {
     const QListWidgetItem* entry = widget_.item(index);
-    if (!entry) throw Failure(badindex, "Geçersiz liste sırası: " + std::to_string(index));
+    if (!entry) throw Failure(failurenumber::badindex, "Geçersiz liste sırası: " + std::to_string(index));
     return entry->text().toStdString();
 }
 
 void QtListBox::additem(const std::string& text) {
-    if (widget_.count() >= SHRT_MAX) throw Failure(overflow, "Taşma: liste dolu");
+    if (widget_.count() >= SHRT_MAX) throw Failure(failurenumber::overflow, "Taşma: liste dolu");
     widget_.addItem(QString::fromStdString(text));
 }
 

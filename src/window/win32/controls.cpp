@@ -10,25 +10,21 @@ namespace hizlikdv::win32window {
 
 namespace {
 
-constexpr long badcall = 5;
-constexpr long overflow = 6;
-constexpr long outofmemory = 7;
-constexpr long badindex = 381;
 
 LRESULT send(HWND listbox, UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
     return SendMessageW(listbox, message, wparam, lparam);
 }
 
 Failure badindexfailure(short index) {
-    return Failure(badindex, "Geçersiz liste sırası: " + std::to_string(index));
+    return Failure(failurenumber::badindex, "Geçersiz liste sırası: " + std::to_string(index));
 }
 
 }  // namespace
 
 short Win32ListBox::count() const {
     const LRESULT count = send(listbox_, LB_GETCOUNT);
-    if (count == LB_ERR) throw Failure(badcall, "Liste öğeleri sayılamadı");
-    if (count > SHRT_MAX) throw Failure(overflow, "Taşma: listede " + std::to_string(count) + " öğe var");
+    if (count == LB_ERR) throw Failure(failurenumber::badcall, "Liste öğeleri sayılamadı");
+    if (count > SHRT_MAX) throw Failure(failurenumber::overflow, "Taşma: listede " + std::to_string(count) + " öğe var");
     return static_cast<short>(count);
 }
 
@@ -46,11 +42,11 @@ std::string Win32ListBox::item(short index) const {
 }
 
 void Win32ListBox::additem(const std::string& text) {
-    if (count() >= SHRT_MAX) throw Failure(overflow, "Taşma: liste dolu");
+    if (count() >= SHRT_MAX) throw Failure(failurenumber::overflow, "Taşma: liste dolu");
     const std::wstring entry = widen(text);
     const LRESULT added = send(listbox_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
-    if (added == LB_ERRSPACE) throw Failure(outofmemory, "Listeye öğe eklenemedi: bellek yetersiz");
-    if (added == LB_ERR) throw Failure(badcall, "Listeye öğe eklenemedi");
+    if (added == LB_ERRSPACE) throw Failure(failurenumber::outofmemory, "Listeye öğe eklenemedi: bellek yetersiz");
+    if (added == LB_ERR) throw Failure(failurenumber::badcall, "Listeye öğe eklenemedi");
 }
 
 // A long carries the window handles: they hold 32 significant bits on 64-bit

@@ -3,7 +3,7 @@
 #include "platform/failure.h"
 #include "resource.h"
 #include "wide.h"
-#include "window/vatchange.h"
+#include "app/vatchange.h"
 
 #include <algorithm>
 #include <string>
@@ -17,9 +17,8 @@ namespace {
 constexpr DWORD windowstyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD windowexstyle = 0;
 
-// Bevel (2 pixels) and a pixel of air on each side; the focus rectangle lies in it.
-constexpr int captionmargin = 4;
-constexpr int focusinset = 3;
+using label1::captionmargin;
+using label1::focusinset;
 
 Failure systemfailure(const char* what) { return Failure(static_cast<long>(GetLastError()), what); }
 
@@ -32,10 +31,14 @@ int screendpi() {
 
 // Bold, neither italic nor underlined nor struck through, Turkish character set.
 // FF_SWISS lets the font mapper choose a metric twin where the face is missing.
-Font buttonfont(const wchar_t* face, int dpi) {
-    return Font(CreateFontW(-MulDiv(buttonpointsize, dpi, 72), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
+Font buttonfont(const label1::Button& button, int dpi) {
+    return Font(CreateFontW(-MulDiv(label1::pointsize, dpi, 72), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
                             TURKISH_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                            DEFAULT_PITCH | FF_SWISS, face));
+                            DEFAULT_PITCH | FF_SWISS, widen(button.fontface).c_str()));
+}
+
+COLORREF colourref(const label1::Colour& colour) {
+    return RGB(colour.red, colour.green, colour.blue);
 }
 
 std::wstring windowtext(HWND hwnd) {
@@ -44,8 +47,7 @@ std::wstring windowtext(HWND hwnd) {
     return text;
 }
 
-// The atom of the class Label1, or 0 while it is not registered: it tells our
-// windows from others when messages are dispatched.
+// The atom of the class Label1, or 0 while it is not registered.
 ATOM registeredclass(HINSTANCE instance) {
     WNDCLASSEXW existing{};
     existing.cbSize = sizeof existing;
@@ -142,10 +144,9 @@ std::vector<std::wstring> wrapcaption(HDC dc, const std::wstring& caption, int w
     return lines;
 }
 
-void dispatch(MSG& message) {
-    HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-    const ATOM label1 = registeredclass(GetModuleHandleW(nullptr));
-    if (root && label1 && GetClassLongPtrW(root, GCW_ATOM) == label1 && IsDialogMessageW(root, &message)) return;
+// IsDialogMessage takes only the messages of the window and its children.
+void dispatch(MSG& message, HWND label1) {
+    if (label1 && IsDialogMessageW(label1, &message)) return;
     TranslateMessage(&message);
     DispatchMessageW(&message);
 }
@@ -182,11 +183,11 @@ Label1::Label1(platform::UiServices& ui, const ayarmodul::SettingsLocation& sett
       settings_(settings),
       instance_(instance),
       dpi_(screendpi()),
-      sikistirfont_(buttonfont(L"Arial", dpi_)),
-      framekapatfont_(buttonfont(L"MS Sans Serif", dpi_)) {
+      sikistirfont_(buttonfont(label1::sikistir, dpi_)),
+      framekapatfont_(buttonfont(label1::framekapat, dpi_)) {
     if (!windowclass(instance_, windowproc)) throw systemfailure("Pencere sınıfı kaydedilemedi");
 
-    RECT frame = {0, 0, scaled(clientwidth), scaled(clientheight)};
+    RECT frame = {0, 0, scaled(label1::clientwidth), scaled(label1::clientheight)};
     AdjustWindowRectEx(&frame, windowstyle, FALSE, windowexstyle);
     const std::wstring title = widen(platform::programtitle);
     // Created through WM_NCCREATE, which stores this and sets hwnd_.
@@ -195,9 +196,8 @@ Label1::Label1(platform::UiServices& ui, const ayarmodul::SettingsLocation& sett
     if (!hwnd_) throw systemfailure("Pencere oluşturulamadı");
     try {
         // Tab order is creation order: sikistir first.
-        sikistir_ = createbutton(control::sikistir, sikistircaption, sikistirplace, sikistirfont_.get());
-        framekapat_ =
-            createbutton(control::framekapat, framekapatcaption, framekapatplace, framekapatfont_.get());
+        sikistir_ = createbutton(control::sikistir, label1::sikistir, sikistirfont_.get());
+        framekapat_ = createbutton(control::framekapat, label1::framekapat, framekapatfont_.get());
     } catch (...) {
         DestroyWindow(hwnd_);
         throw;
@@ -227,21 +227,22 @@ int Label1::run() {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == 0) return static_cast<int>(message.wParam);
         if (got == -1) return 1;
-        dispatch(message);
+        dispatch(message, hwnd_);
         rethrowpending();
     }
 }
 
 int Label1::scaled(int pixels) const { return MulDiv(pixels, dpi_, 96); }
 
-HWND Label1::createbutton(int id, const wchar_t* caption, const RECT& place, HFONT font) {
-    HWND button = CreateWindowExW(0, L"BUTTON", caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
-                                  scaled(place.left), scaled(place.top), scaled(place.right - place.left),
-                                  scaled(place.bottom - place.top), hwnd_,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-    if (!button) throw systemfailure("Düğme oluşturulamadı");
-    SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    return button;
+HWND Label1::createbutton(int id, const label1::Button& button, HFONT font) {
+    const label1::Place& place = button.place;
+    HWND made = CreateWindowExW(0, L"BUTTON", widen(button.caption).c_str(),
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, scaled(place.left),
+                                scaled(place.top), scaled(place.width), scaled(place.height), hwnd_,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+    if (!made) throw systemfailure("Düğme oluşturulamadı");
+    SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return made;
 }
 
 LRESULT CALLBACK Label1::windowproc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
@@ -324,7 +325,7 @@ void Label1::drawbutton(const DRAWITEMSTRUCT& item) const {
 
     // The whole face in the button's own colour, then a bevel that looks raised,
     // or pressed in while the button is down.
-    SetDCBrushColor(dc, item.CtlID == control::sikistir ? sikistirface : framekapatface);
+    SetDCBrushColor(dc, colourref(item.CtlID == control::sikistir ? label1::sikistir.face : label1::framekapat.face));
     FillRect(dc, &face, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
     RECT bevel = face;
     DrawEdge(dc, &bevel, pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);

@@ -5,6 +5,7 @@
 
 #include "platform/uiservices.h"
 #include "settings/ayarmodul.h"
+#include "window/label1layout.h"
 
 #include <windows.h>
 
@@ -25,21 +26,6 @@ inline constexpr int sikistir = 101;
 inline constexpr int framekapat = 102;
 }  // namespace control
 
-// The caption of sikistir. Its runs of spaces are what put the line break between
-// the change from 8 to 10 and the change from 18 to 20: keep them.
-inline constexpr const wchar_t* sikistircaption =
-    L"      KDV   8 LERİ KDV 10                 KDV  18 LERİ KDV 20 YAP";
-inline constexpr const wchar_t* framekapatcaption = L"KAPAT";
-
-// Sizes and places in pixels at 96 dots per inch; other resolutions scale them.
-inline constexpr int clientwidth = 428;
-inline constexpr int clientheight = 354;
-inline constexpr RECT sikistirplace = {20, 10, 20 + 383, 10 + 223};
-inline constexpr RECT framekapatplace = {16, 240, 16 + 385, 240 + 89};
-inline constexpr COLORREF sikistirface = RGB(128, 255, 128);
-inline constexpr COLORREF framekapatface = RGB(255, 128, 128);
-inline constexpr int buttonpointsize = 18;
-
 // The part of a button's face that its caption may use: inside the bevel, the
 // focus rectangle and a pixel of air.
 RECT captionarea(const RECT& face);
@@ -52,9 +38,10 @@ RECT captionarea(const RECT& face);
 std::vector<std::wstring> wrapcaption(HDC dc, const std::wstring& caption, int width);
 
 // Hands a message from the queue on to its window. Keys reach the buttons of
-// Label1 as they would in a dialog: Tab and Shift+Tab move the focus, Space and
-// Enter press the button that has it.
-void dispatch(MSG& message);
+// label1 (the window Label1's handle, or null while there is none) as they would
+// in a dialog: Tab and Shift+Tab move the focus, Space and Enter press the button
+// that has it.
+void dispatch(MSG& message, HWND label1);
 
 // Closes a GDI object when it goes.
 struct GdiDeleter {
@@ -87,7 +74,7 @@ public:
 private:
     static LRESULT CALLBACK windowproc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
     LRESULT handlemessage(UINT message, WPARAM wparam, LPARAM lparam);
-    HWND createbutton(int id, const wchar_t* caption, const RECT& place, HFONT font);
+    HWND createbutton(int id, const label1::Button& button, HFONT font);
     void command(int id);
     void changevat();
     void drawbutton(const DRAWITEMSTRUCT& item) const;

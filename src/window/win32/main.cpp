@@ -6,7 +6,7 @@
 #include "settings/ayarmodul.h"
 #include "wide.h"
 #include "win32ui.h"
-#include "window/headless.h"
+#include "app/headless.h"
 
 #include <windows.h>
 #include <shellapi.h>

@@ -21,7 +21,7 @@ void Win32Ui::doevents() {
             PostQuitMessage(static_cast<int>(message.wParam));
             return;
         }
-        dispatch(message);
+        dispatch(message, owner_);
     }
 }
 

@@ -105,9 +105,9 @@ protected:
 
     bool ontop() const {
         bool widget = window.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-        bool native = window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
-        EXPECT_EQ(widget, native);
-        return native;
+        bool system = window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+        EXPECT_EQ(widget, system);
+        return system;
     }
     void expectinplace() {
         QCoreApplication::processEvents();

@@ -2,10 +2,12 @@
 #include "label1.h"
 #include "qtui.h"
 #include "database/connection.h"
+#include "support/rowname.h"
 #include "support/scriptedui.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
 #include "support/tempdir.h"
+#include "window/label1expected.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +34,17 @@ namespace hizlikdv::qtwindow {
 namespace {
 
 using hizlikdv::testing::ProgramEnded;
+namespace expected = hizlikdv::testing::label1expected;
 
-// The two lines of the caption of sikistir; the run of 17 spaces stays at the end of the first.
-const QString firstline = QString::fromUtf8("      KDV   8 LERİ KDV 10");
-const QString line1 = firstline + QString(17, QLatin1Char(' '));
-const QString line2 = QString::fromUtf8("KDV  18 LERİ KDV 20 YAP");
+QRect placeof(const expected::Button& button) {
+    return QRect(button.left, button.top, button.width, button.height);
+}
+QColor faceof(const expected::Button& button) { return QColor(button.red, button.green, button.blue); }
+
+// The two lines of the caption of sikistir.
+const QString firstline = QString::fromUtf8(expected::sikistirline1);
+const QString line1 = firstline + QString(expected::sikistirgap, QLatin1Char(' '));
+const QString line2 = QString::fromUtf8(expected::sikistirline2);
 
 // A scripted UI that lets a test look at the window, or click on it, while a
 // message box is up, i.e. in the middle of a running change.
@@ -72,8 +80,8 @@ protected:
 TEST_F(Label1Test, IsTheTitledWindowOfTheGivenClientSizeOnTheButtonFace) {
     showactive();
     EXPECT_EQ(window.objectName(), "Label1");
-    EXPECT_EQ(window.windowTitle(), QString::fromUtf8("HIZLI KDV DEĞİŞİMİ"));
-    EXPECT_EQ(window.size(), QSize(428, 354));
+    EXPECT_EQ(window.windowTitle(), QString::fromUtf8(expected::title));
+    EXPECT_EQ(window.size(), QSize(expected::clientwidth, expected::clientheight));
     EXPECT_EQ(window.grab().toImage().pixelColor(5, 5), window.palette().color(QPalette::Button));
     EXPECT_EQ(window.findChildren<QWidget*>().size(), 2);
 }
@@ -90,51 +98,39 @@ TEST_F(Label1Test, HasTheProgramIconInBothSizes) {
     }
 }
 
-struct ButtonRow {
-    const char* name;
-    QRect geometry;
-    QColor face;
-    QString caption;
-    QString family;  // the family wanted where it is installed
-};
-
-void PrintTo(const ButtonRow& row, std::ostream* out) { *out << row.name; }
-
-class ButtonTest : public Label1Test, public ::testing::WithParamInterface<ButtonRow> {};
+class ButtonTest : public Label1Test, public ::testing::WithParamInterface<expected::Button> {};
 
 TEST_P(ButtonTest, StandsAtItsPlaceInItsColourFontAndCaption) {
-    const ButtonRow& row = GetParam();
+    const expected::Button& row = GetParam();
     window.show();
     FaceButton* face = button(row.name);
     ASSERT_NE(face, nullptr);
-    EXPECT_EQ(face->geometry(), row.geometry);
-    EXPECT_EQ(face->text(), row.caption);
+    EXPECT_EQ(face->geometry(), placeof(row));
+    EXPECT_EQ(face->text(), QString::fromUtf8(row.caption));
 
     // Corners of the face, inside the bevel and away from the caption.
     const QImage image = face->grab().toImage();
-    EXPECT_EQ(image.pixelColor(10, 10), row.face);
-    EXPECT_EQ(image.pixelColor(image.width() - 10, image.height() - 10), row.face);
+    EXPECT_EQ(image.pixelColor(10, 10), faceof(row));
+    EXPECT_EQ(image.pixelColor(image.width() - 10, image.height() - 10), faceof(row));
 
+    // The family wanted where it is installed.
     const QFont font = face->font();
-    const bool installed = QFontDatabase::families().contains(row.family, Qt::CaseInsensitive);
-    EXPECT_EQ(font.family(), installed ? row.family : QStringLiteral("Liberation Sans"));
+    const QString family = QString::fromUtf8(row.fontface);
+    const bool installed = QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+    EXPECT_EQ(font.family(), installed ? family : QStringLiteral("Liberation Sans"));
     EXPECT_EQ(QFontInfo(font).family(), font.family()) << "the family asked for is not what is painted";
     EXPECT_TRUE(font.bold());
-    EXPECT_EQ(font.pointSize(), 18);
+    EXPECT_EQ(font.pointSize(), expected::pointsize);
     EXPECT_FALSE(font.italic() || font.underline() || font.strikeOut());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, ButtonTest,
-    ::testing::Values(ButtonRow{"sikistir", QRect(20, 10, 383, 223), QColor(128, 255, 128),
-                                QString::fromUtf8(sikistircaption), QStringLiteral("Arial")},
-                      ButtonRow{"framekapat", QRect(16, 240, 385, 89), QColor(255, 128, 128),
-                                QStringLiteral("KAPAT"), QStringLiteral("MS Sans Serif")}),
-    [](const ::testing::TestParamInfo<ButtonRow>& info) { return std::string(info.param.name); });
+    ::testing::Values(expected::sikistir, expected::framekapat),
+    hizlikdv::testing::RowName());
 
 TEST_F(Label1Test, CaptionOfSikistirIsExact) {
-    EXPECT_EQ(sikistir()->text(), QString::fromUtf8("      KDV   8 LERİ KDV 10") + QString(17, QLatin1Char(' ')) +
-                                      QString::fromUtf8("KDV  18 LERİ KDV 20 YAP"));
+    EXPECT_EQ(sikistir()->text(), line1 + line2);
     EXPECT_EQ(sikistir()->text().size(), 65);
 }
 
@@ -223,7 +219,7 @@ TEST_F(Label1Test, PushedStateShowsOnTheFace) {
     const QImage down = framekapat()->grab().toImage();
     framekapat()->setDown(false);
     EXPECT_NE(up, down);
-    EXPECT_EQ(down.pixelColor(10, 10), QColor(255, 128, 128));
+    EXPECT_EQ(down.pixelColor(10, 10), faceof(expected::framekapat));
 }
 
 struct KeyRow {
@@ -260,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyTest,
                                            KeyRow{"ReturnOnSikistir", Qt::Key_Return, false},
                                            KeyRow{"SpaceOnFramekapat", Qt::Key_Space, true},
                                            KeyRow{"ReturnOnFramekapat", Qt::Key_Return, true}),
-                         [](const ::testing::TestParamInfo<KeyRow>& info) { return std::string(info.param.name); });
+                         hizlikdv::testing::RowName());
 
 TEST_F(Label1Test, ClickOnSikistirWithoutSettingsFileShowsTheCriticalBox) {
     window.show();
@@ -359,8 +355,8 @@ TEST_F(Label1Test, ResizingMovesNeitherButton) {
     window.resize(900, 700);
     QApplication::processEvents();
     ASSERT_EQ(window.size(), QSize(900, 700));
-    EXPECT_EQ(sikistir()->geometry(), QRect(20, 10, 383, 223));
-    EXPECT_EQ(framekapat()->geometry(), QRect(16, 240, 385, 89));
+    EXPECT_EQ(sikistir()->geometry(), placeof(expected::sikistir));
+    EXPECT_EQ(framekapat()->geometry(), placeof(expected::framekapat));
 }
 
 // QtUi: the real box, answered by a click from a timer inside its own event loop.
@@ -406,7 +402,7 @@ TEST_P(QtUiBoxTest, ShowsTheStyleAndReturnsTheButtonPressed) {
     pressonbox(row.press, seen);
     QtUi ui;
     EXPECT_EQ(ui.messagebox("İŞLEMİNİZ YAPILDI", row.style, row.title), row.answer);
-    EXPECT_EQ(seen.title, QString::fromStdString(row.title.value_or("HIZLI KDV DEĞİŞİMİ")));
+    EXPECT_EQ(seen.title, QString::fromStdString(row.title.value_or(expected::title)));
     EXPECT_EQ(seen.text, QString::fromUtf8("İŞLEMİNİZ YAPILDI"));
     EXPECT_EQ(seen.icon, row.icon);
     EXPECT_EQ(seen.buttons, row.buttons);
@@ -426,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoxRow{"SecondButtonDefault", 4 + 256, std::nullopt, QMessageBox::NoIcon, B::Yes | B::No, B::No, B::Yes, 6},
         BoxRow{"YesNoCancelWarning", 3 + 48, std::nullopt, QMessageBox::Warning, B::Yes | B::No | B::Cancel, B::Yes,
                B::Cancel, 2}),
-    [](const ::testing::TestParamInfo<BoxRow>& info) { return std::string(info.param.name); });
+    hizlikdv::testing::RowName());
 
 TEST(QtUi, ShowsTheArrowWhileAskingUnderAWaitCursor) {
     SeenBox seen;

@@ -1,8 +1,9 @@
 // The Linux program itself, started as a shell starts it: --apply interrupted by
 // a signal, a report that cannot be written, a progress line on a terminal, no
 // display; and every exit status where the user reads about it.
-#include "window/headless.h"
+#include "app/headless.h"
 
+#include "support/rowname.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
 #include "support/tempdir.h"
@@ -232,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"grub 8 -> 10: 1 satır", "grub 18 -> 20: 1 satır", "urunler 8 -> 10: 1 satır",
                        "kesildi: urunler 18 -> 20 geri alındı"},
                       {"text:10", "text:20"}, {"text:10", "text:18"}}),
-    [](const auto& info) { return info.param.name; });
+    hizlikdv::testing::RowName());
 
 struct OutputCase {
     std::string name;
@@ -269,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"PipeWithoutAReader", Output::closedpipe, "rapor yazılamadı", true},
         // Known before anything is done: nothing is.
         OutputCase{"Closed", Output::closed, "standart çıktı kapalı, rapor yazılamaz; hiçbir şey yapılmadı", false}),
-    [](const auto& info) { return info.param.name; });
+    hizlikdv::testing::RowName());
 
 // Another program holds the database's write lock: on a terminal the progress
 // line says that the step waits for it. The lock goes when the test has seen it.

@@ -72,7 +72,7 @@ protected:
     static std::vector<std::wstring> entriesof(HWND control) {
         std::vector<std::wstring> entries;
         const auto count = static_cast<int>(SendMessageW(control, LB_GETCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i) {
+        for (WPARAM i = 0; i < static_cast<WPARAM>(count); ++i) {
             std::wstring text(static_cast<std::size_t>(SendMessageW(control, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
             text.resize(static_cast<std::size_t>(
                 SendMessageW(control, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()))));

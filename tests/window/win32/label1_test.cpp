@@ -10,11 +10,14 @@
 #include "win32ui.h"
 
 #include "database/connection.h"
+#include "support/freshstart.h"
 #include "support/loopback.h"
 #include "support/scriptedui.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
 #include "support/tempdir.h"
+#include "wide.h"
+#include "window/label1expected.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,13 @@ namespace hizlikdv::testing {
 namespace {
 
 using win32window::Label1;
+using win32window::widen;
+namespace expected = label1expected;
+
+RECT placeof(const expected::Button& button) {
+    return {button.left, button.top, button.left + button.width, button.top + button.height};
+}
+COLORREF faceof(const expected::Button& button) { return RGB(button.red, button.green, button.blue); }
 
 RECT clientrect(HWND window) {
     RECT rect{};
@@ -101,7 +111,7 @@ private:
 class Win32Label1 : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset();
+        freshstart();
         try {
             window = std::make_unique<Label1>(ui, settings, GetModuleHandleW(nullptr));
         } catch (const std::exception& failure) {
@@ -112,19 +122,13 @@ protected:
     }
     void TearDown() override {
         window.reset();  // before the settings and the UI double that it uses
-        reset();
-    }
-    static void reset() {
-        connection::rs.release();
-        connection::conn.release();
-        connection::datedelim = Value();
-        connection::sqlconnected = Value();
+        freshstart();
     }
 
     // Handles what is queued, as the program's message loop would.
     void pump() {
         MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) win32window::dispatch(message);
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) win32window::dispatch(message, window ? window->hwnd() : nullptr);
     }
     void key(HWND target, WPARAM vk) {
         PostMessageW(target, WM_KEYDOWN, vk, 1);
@@ -152,20 +156,21 @@ TEST_F(Win32Label1, IsTheWindowLabel1WithTheProgramsTitle) {
     wchar_t name[16] = {};
     GetClassNameW(window->hwnd(), name, 16);
     EXPECT_STREQ(name, L"Label1");
-    EXPECT_EQ(windowtext(window->hwnd()), L"HIZLI KDV DEĞİŞİMİ");
+    EXPECT_EQ(windowtext(window->hwnd()), widen(expected::title));
     EXPECT_TRUE(IsWindowVisible(window->hwnd()));
     // The ordinary frame: resizable, with the system menu and all three boxes.
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window->hwnd(), GWL_STYLE));
-    for (DWORD part : {WS_CAPTION, WS_THICKFRAME, WS_SYSMENU, WS_MINIMIZEBOX, WS_MAXIMIZEBOX})
+    for (DWORD part : {DWORD{WS_CAPTION}, DWORD{WS_THICKFRAME}, DWORD{WS_SYSMENU}, DWORD{WS_MINIMIZEBOX},
+                       DWORD{WS_MAXIMIZEBOX}})
         EXPECT_EQ(style & part, part) << std::hex << part;
     EXPECT_EQ(GetMenu(window->hwnd()), nullptr);
 }
 
 TEST_F(Win32Label1, ClientAreaAndButtonsHaveTheirPlaces) {
     // At 96 DPI, which Wine and Xvfb have.
-    expectrect(clientrect(window->hwnd()), {0, 0, 428, 354});
-    expectrect(placeinparent(window->sikistir()), {20, 10, 20 + 383, 10 + 223});
-    expectrect(placeinparent(window->framekapat()), {16, 240, 16 + 385, 240 + 89});
+    expectrect(clientrect(window->hwnd()), {0, 0, expected::clientwidth, expected::clientheight});
+    expectrect(placeinparent(window->sikistir()), placeof(expected::sikistir));
+    expectrect(placeinparent(window->framekapat()), placeof(expected::framekapat));
     EXPECT_EQ(GetDlgCtrlID(window->sikistir()), win32window::control::sikistir);
     EXPECT_EQ(GetDlgCtrlID(window->framekapat()), win32window::control::framekapat);
 }
@@ -173,31 +178,30 @@ TEST_F(Win32Label1, ClientAreaAndButtonsHaveTheirPlaces) {
 TEST_F(Win32Label1, ButtonsKeepTheirPlacesWhenTheWindowIsResizedOrMaximised) {
     SetWindowPos(window->hwnd(), nullptr, 0, 0, 900, 700, SWP_NOMOVE | SWP_NOZORDER);
     pump();
-    EXPECT_EQ(clientrect(window->hwnd()).right > 428, true);
-    expectrect(placeinparent(window->sikistir()), {20, 10, 403, 233});
-    expectrect(placeinparent(window->framekapat()), {16, 240, 401, 329});
+    EXPECT_EQ(clientrect(window->hwnd()).right > expected::clientwidth, true);
+    expectrect(placeinparent(window->sikistir()), placeof(expected::sikistir));
+    expectrect(placeinparent(window->framekapat()), placeof(expected::framekapat));
     ShowWindow(window->hwnd(), SW_MAXIMIZE);
     pump();
-    expectrect(placeinparent(window->sikistir()), {20, 10, 403, 233});
-    expectrect(placeinparent(window->framekapat()), {16, 240, 401, 329});
+    expectrect(placeinparent(window->sikistir()), placeof(expected::sikistir));
+    expectrect(placeinparent(window->framekapat()), placeof(expected::framekapat));
 }
 
 TEST_F(Win32Label1, ButtonsAreOwnerDrawnTabStopsWithTheirCaptionsAndFonts) {
     struct Expected {
         HWND button;
-        const wchar_t* caption;
-        const wchar_t* face;
+        expected::Button is;
     };
-    for (const Expected& e : {Expected{window->sikistir(), L"      KDV   8 LERİ KDV 10                 KDV  18 LERİ KDV 20 YAP", L"Arial"},
-                              Expected{window->framekapat(), L"KAPAT", L"MS Sans Serif"}}) {
-        SCOPED_TRACE(::testing::PrintToString(std::wstring(e.face)));
+    for (const Expected& e : {Expected{window->sikistir(), expected::sikistir},
+                              Expected{window->framekapat(), expected::framekapat}}) {
+        SCOPED_TRACE(e.is.name);
         const auto style = static_cast<DWORD>(GetWindowLongPtrW(e.button, GWL_STYLE));
         EXPECT_EQ(style & BS_TYPEMASK, static_cast<DWORD>(BS_OWNERDRAW));
         EXPECT_TRUE(style & WS_TABSTOP);
-        EXPECT_EQ(windowtext(e.button), e.caption);
+        EXPECT_EQ(windowtext(e.button), widen(e.is.caption));
         const LOGFONTW font = fontof(e.button);
-        EXPECT_STREQ(font.lfFaceName, e.face);
-        EXPECT_EQ(font.lfHeight, -24);  // 18 points at 96 DPI
+        EXPECT_EQ(std::wstring(font.lfFaceName), widen(e.is.fontface));
+        EXPECT_EQ(font.lfHeight, -expected::pointsize * 96 / 72);  // points at 96 DPI
         EXPECT_EQ(font.lfWeight, FW_BOLD);
         EXPECT_EQ(font.lfCharSet, 162);
         EXPECT_FALSE(font.lfItalic || font.lfUnderline || font.lfStrikeOut);
@@ -208,10 +212,10 @@ TEST_F(Win32Label1, FacesArePaintedInTheirOwnColours) {
     const Picture sikistir(window->sikistir());
     const Picture framekapat(window->framekapat());
     // Inside the bevel and the focus rectangle, away from the caption.
-    EXPECT_EQ(sikistir.at(10, 10), RGB(128, 255, 128));
-    EXPECT_EQ(sikistir.at(372, 212), RGB(128, 255, 128));
-    EXPECT_EQ(framekapat.at(10, 10), RGB(255, 128, 128));
-    EXPECT_EQ(framekapat.at(374, 78), RGB(255, 128, 128));
+    EXPECT_EQ(sikistir.at(10, 10), faceof(expected::sikistir));
+    EXPECT_EQ(sikistir.at(372, 212), faceof(expected::sikistir));
+    EXPECT_EQ(framekapat.at(10, 10), faceof(expected::framekapat));
+    EXPECT_EQ(framekapat.at(374, 78), faceof(expected::framekapat));
 }
 
 TEST_F(Win32Label1, CaptionIsDrawnOnTheFace) {
@@ -250,8 +254,9 @@ TEST_F(Win32Label1, SikistirCaptionWrapsInTheRunOfSpacesToTwoLines) {
     const std::vector<std::wstring> lines =
         win32window::wrapcaption(dc, windowtext(window->sikistir()), area.right - area.left);
     ReleaseDC(window->sikistir(), dc);
-    EXPECT_EQ(lines, (std::vector<std::wstring>{L"      KDV   8 LERİ KDV 10                 ",
-                                                L"KDV  18 LERİ KDV 20 YAP"}));
+    EXPECT_EQ(lines, (std::vector<std::wstring>{widen(expected::sikistirline1) +
+                                                    std::wstring(expected::sikistirgap, L' '),
+                                                widen(expected::sikistirline2)}));
 }
 
 TEST_F(Win32Label1, WrappingBreaksAtSpacesAndInsideAWordOnlyWhenItMust) {
@@ -304,7 +309,7 @@ TEST_F(Win32Label1, ClickOnSikistirChangesTheRatesAndSaysDone) {
 }
 
 TEST_F(Win32Label1, SpaceAndEnterPressTheButtonThatHasTheFocus) {
-    for (WPARAM vk : {VK_SPACE, VK_RETURN}) {
+    for (WPARAM vk : {WPARAM{VK_SPACE}, WPARAM{VK_RETURN}}) {
         SCOPED_TRACE(vk == VK_SPACE ? "Space" : "Enter");
         ui.shown.clear();
         shopwithrates();
@@ -312,7 +317,7 @@ TEST_F(Win32Label1, SpaceAndEnterPressTheButtonThatHasTheFocus) {
         EXPECT_NO_THROW(window->rethrowpending());
         expectchanged();
         EXPECT_EQ(ui.shown.size(), 1u);
-        reset();
+        freshstart();
         std::filesystem::remove(std::filesystem::u8path(db));
     }
 }

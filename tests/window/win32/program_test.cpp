@@ -1,6 +1,7 @@
 // hizlikdv.exe itself, started as a user would start it: the headless mode with
 // its output redirected, the settings file beside the program, and the
 // resources that the executable carries.
+#include "support/rowname.h"
 #include "support/loopback.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
@@ -193,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DeviceCase{"Com1AsDatabase", "COM1", true},
                       DeviceCase{"PipeAsDatabase", "\\\\.\\pipe\\hizlikdv-veritabani", true},
                       DeviceCase{"PhysicalDriveAsDatabase", "\\\\.\\PhysicalDrive0", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    hizlikdv::testing::RowName());
 
 // Ctrl+Break in the console while --apply runs a step that would take minutes:
 // the step is rolled back (or never started, when the key came first) and the

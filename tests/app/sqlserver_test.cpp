@@ -1,7 +1,7 @@
 // Clicks on the SQL Server path against the suite's TDS peer, on both builds:
 // FreeTDS on Linux, and under Wine the default driver name "SQL Server", which
 // the tests' ODBC configuration gives to FreeTDS of the host.
-#include "window/vatchange.h"
+#include "app/vatchange.h"
 
 #include "support/freshstart.h"
 #include "support/scriptedui.h"

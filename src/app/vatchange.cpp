@@ -1,4 +1,4 @@
-#include "window/vatchange.h"
+#include "app/vatchange.h"
 
 #include "database/access.h"
 #include "database/connection.h"

@@ -1,8 +1,8 @@
 // The headless mode: its arguments, its report lines and its exit statuses.
-#include "window/headless.h"
+#include "app/headless.h"
 
 #include "database/connection.h"
-#include "window/check.h"
+#include "app/check.h"
 #include "support/freshstart.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
@@ -16,10 +16,8 @@
 namespace hizlikdv::testing {
 namespace {
 
-class Headless : public ::testing::Test {
+class Headless : public FreshStartTest {
 protected:
-    void SetUp() override { freshstart(); }
-    void TearDown() override { freshstart(); }
 
     int run(std::vector<std::string> arguments) {
         out.str({});

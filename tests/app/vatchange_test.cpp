@@ -1,5 +1,5 @@
 // The VAT-rate change on real SQLite files through the real ODBC driver.
-#include "window/vatchange.h"
+#include "app/vatchange.h"
 
 #include "database/connection.h"
 #include "support/freshstart.h"
@@ -15,11 +15,8 @@
 namespace hizlikdv::testing {
 namespace {
 
-class VatChange : public ::testing::Test {
+class VatChange : public FreshStartTest {
 public:
-    void SetUp() override { reset(); }
-    void TearDown() override { reset(); }
-    static void reset() { freshstart(); }
     void usedb() { writesettings(settingspath, {{"veritabani", "1"}, {"ip", db}}); }
     vatchange::Report run() { return vatchange::run(ui, settings); }
 
@@ -129,7 +126,7 @@ TEST_F(VatChange, FailuresBeforeTheConnectionNameTheirCause) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        reset();
+        freshstart();
         ui.shown.clear();
         ui.answers = {platform::answer::yes};
         c.prepare(*this);

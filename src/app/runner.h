@@ -6,7 +6,7 @@
 
 #include "platform/uiservices.h"
 #include "settings/ayarmodul.h"
-#include "window/vatchange.h"
+#include "app/vatchange.h"
 
 #include <atomic>
 #include <chrono>

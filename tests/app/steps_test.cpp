@@ -1,9 +1,10 @@
 // Each step of the change whole or nothing, and counts that are true, on real
 // SQLite files made from SQL; and the runner that carries a change off the
 // asking thread and can be cancelled from it.
-#include "window/runner.h"
-#include "window/vatchange.h"
+#include "app/runner.h"
+#include "app/vatchange.h"
 
+#include "support/rowname.h"
 #include "support/freshstart.h"
 #include "support/scriptedui.h"
 #include "support/settingsfile.h"
@@ -119,7 +120,7 @@ TEST_P(Steps, AreWholeOrNothingAndCountTrue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shops, Steps, ::testing::ValuesIn(stepcases()),
-                         [](const auto& info) { return info.param.name; });
+                         hizlikdv::testing::RowName());
 
 // ---- the runner ----
 

@@ -1,4 +1,4 @@
-#include "window/runner.h"
+#include "app/runner.h"
 
 #include "database/access.h"
 #include "database/connection.h"

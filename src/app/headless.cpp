@@ -1,9 +1,9 @@
-#include "window/headless.h"
+#include "app/headless.h"
 
+#include "app/check.h"
+#include "app/runner.h"
+#include "app/vatchange.h"
 #include "platform/interruptions.h"
-#include "window/check.h"
-#include "window/runner.h"
-#include "window/vatchange.h"
 
 #include <chrono>
 #include <mutex>

@@ -1,9 +1,9 @@
-#include "window/check.h"
+#include "app/check.h"
 
 #include "database/access.h"
 #include "database/connection.h"
 #include "platform/value.h"
-#include "window/vatchange.h"
+#include "app/vatchange.h"
 
 namespace hizlikdv::check {
 
