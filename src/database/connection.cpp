@@ -62,7 +62,7 @@ double signinmode(const std::string& value) {
     }
 }
 
-void openjet(const ayarmodul::SettingsLocation& settings) {
+void openjet(const ayarmodul::SettingsLocation& settings, bool readonly) {
     datedelim = "#";
     std::string ip = readsetting(settings, "ip");
     // The database password was once built in; it is a setting now, with the old
@@ -70,6 +70,7 @@ void openjet(const ayarmodul::SettingsLocation& settings) {
     std::string password = readsetting(settings, "jetsifre");
     if (password.empty()) password = defaultjetpassword;
     conn.release();
+    conn->readonly(readonly);
     conn->connectionstring(jetstring(ip, password));
     conn->property(database::jetpasswordproperty, password);
     conn->open();
@@ -77,7 +78,7 @@ void openjet(const ayarmodul::SettingsLocation& settings) {
 
 // Pending window events are processed at five points, so that the window stays
 // alive while a slow server answers.
-void opensqlserver(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings) {
+void opensqlserver(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings, bool readonly) {
     datedelim = "'";
     ui.doevents();
     std::string sqladi = readsetting(settings, "sqladi");
@@ -89,6 +90,7 @@ void opensqlserver(platform::UiServices& ui, const ayarmodul::SettingsLocation& 
     std::string driver = readsetting(settings, "sqlsurucu");
     conn->cursorlocation(database::aduseclient);
     conn->commandtimeout(5);
+    conn->readonly(readonly);
     bool integrated = signinmode(mode) == 0;
     ui.doevents();
     conn->connectionstring(sqlserverstring(integrated, sqldata, sqladi, port, sqlkullanici, sqlsifre));
@@ -155,12 +157,13 @@ std::string formatnumber(Value value, const platform::NumberFormat& format) {
 
 std::string formatnumber(Value value) { return formatnumber(std::move(value), platform::usernumberformat()); }
 
-std::optional<Failure> opendatabase(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings) {
+std::optional<Failure> opendatabase(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings,
+                                    bool readonly) {
     try {
         if (engine(settings) == 1)
-            openjet(settings);
+            openjet(settings, readonly);
         else
-            opensqlserver(ui, settings);
+            opensqlserver(ui, settings, readonly);
         return std::nullopt;
     } catch (const Failure& failure) {
         return handle(ui, settings, failure);

@@ -212,7 +212,8 @@ bool startswithsqliteheader(const std::string& file) {
 #ifdef _WIN32
 // The SQLite driver splits its string at every ';' and knows no braces, so the path
 // goes in bare and cannot hold a ';'.
-std::string sqlitepath(const std::string& file) {
+// A read-only open relies on the driver's access mode and the engine's setting.
+std::string sqlitepath(const std::string& file, bool) {
     if (file.find(';') != std::string::npos)
         throw Failure(failurenumber::badconnectionstring,
                       "SQLite sürücüsü ';' içeren bir yolu açamaz: " + file);
@@ -223,8 +224,9 @@ std::string sqlitepath(const std::string& file) {
 // string for it, and leaves too little room for UTF-8: a path with more than one
 // byte beyond its characters (two Turkish letters) comes out in Latin-1 and names
 // no file. The driver opens its database as a URI, so the path goes in
-// percent-encoded: all ASCII, and a ';' in it no longer splits the string.
-std::string sqlitepath(const std::string& file) {
+// percent-encoded: all ASCII, and a ';' in it no longer splits the string. Read
+// only, SQLite's own URI parameter opens it so.
+std::string sqlitepath(const std::string& file, bool readonly) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string uri = "file:";
     for (char c : file) {
@@ -239,7 +241,7 @@ std::string sqlitepath(const std::string& file) {
             uri += hex[byte & 0x0F];
         }
     }
-    return uri;
+    return readonly ? uri + "?mode=ro" : uri;
 }
 #endif
 
@@ -257,7 +259,7 @@ std::string jet(const std::vector<Keyword>& keywords, const TranslateOptions& op
     checkdatabasefile(file);
     if (startswithsqliteheader(file)) {
         std::string driver = options.sqlitedriver.empty() ? defaultsqlitedriver : options.sqlitedriver;
-        return "Driver=" + braceddriver(driver) + ";Database=" + sqlitepath(file) +
+        return "Driver=" + braceddriver(driver) + ";Database=" + sqlitepath(file, options.readonly) +
                ";NoCreat=1;Timeout=" + busytimeout(options.commandtimeout);
     }
     std::string password = options.jetpassword.empty()
@@ -299,6 +301,7 @@ std::string sqlserver(const std::vector<Keyword>& keywords, const TranslateOptio
     // timeout and then never gives up on a server that does not answer; SQL Server
     // speaks 7.x and answers 7.4 with the newest version it knows.
     if (freetds) odbc += ";TDS_Version=7.4";
+    if (containsletters(driver, "SQLite")) odbc += ";NoCreat=1";
     return odbc;
 }
 
