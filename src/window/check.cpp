@@ -28,15 +28,26 @@ long whole(const Value& value) { return value.empty() ? 0 : static_cast<long>(va
 
 bool nearmiss(const KdvCount& count) { return count.match8 + count.match18 < count.rows && rateof(count.value); }
 
-void readvalues(Engine engine, TableCheck& result) {
-    long would8 = 0, would18 = 0;
-    eachrow(valuesquery(engine, result.table), [&](database::Recordset& r) {
-        KdvCount count{storedof(engine, r, valuecolumn), whole(r.field(0)), whole(r.field(1)), whole(r.field(2))};
-        would8 += count.match8;
-        would18 += count.match18;
-        result.values.push_back(std::move(count));
+// The groups of stored values; false when a group holds more than one.
+bool readgroups(const std::string& sql, Engine engine, std::vector<KdvCount>& values) {
+    bool single = true;
+    values.clear();
+    eachrow(sql, [&](database::Recordset& r) {
+        values.push_back({storedof(engine, r, valuecolumn), whole(r.field(0)), whole(r.field(1)), whole(r.field(2))});
+        single = single && whole(r.field(singlecolumn)) == 1;
         return true;
     });
+    return single;
+}
+
+void readvalues(Engine engine, TableCheck& result) {
+    if (!readgroups(valuesquery(engine, result.table), engine, result.values))
+        readgroups(valuesquery(engine, result.table, /*exact=*/true), engine, result.values);
+    long would8 = 0, would18 = 0;
+    for (const auto& count : result.values) {
+        would8 += count.match8;
+        would18 += count.match18;
+    }
     result.would8 = would8;
     result.would18 = would18;
     std::sort(result.values.begin(), result.values.end(),

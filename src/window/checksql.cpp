@@ -20,9 +20,9 @@ bool sameletters(std::string_view a, std::string_view b) {
 // without their trailing blanks and their case: the bytes go into the grouping.
 std::string valuecolumns(Engine engine) { return engine == Engine::sqlite ? "typeof(kdv), hex(kdv)" : "kdv"; }
 
-std::string grouping(Engine engine) {
+std::string grouping(Engine engine, bool exact) {
     switch (engine) {
-    case Engine::sqlite: return "typeof(kdv), hex(kdv)";
+    case Engine::sqlite: return exact ? "typeof(kdv), hex(kdv)" : "kdv";
     case Engine::sqlserver: return "kdv, CAST(kdv AS VARBINARY(8000))";
     default: return "kdv";
     }
@@ -102,9 +102,13 @@ std::string quotename(Engine engine, const std::string& name) {
     return quoted + close;
 }
 
-std::string valuesquery(Engine engine, const std::string& table) {
-    return "SELECT COUNT(*), " + matching(engine, "8") + ", " + matching(engine, "18") + ", " +
-           valuecolumns(engine) + " FROM " + table + " GROUP BY " + grouping(engine);
+std::string valuesquery(Engine engine, const std::string& table, bool exact) {
+    // A blob compares byte by byte, and 8 and 8.0 become different ones.
+    std::string single = engine == Engine::sqlite && !exact
+                             ? "CASE WHEN MIN(CAST(kdv AS BLOB)) = MAX(CAST(kdv AS BLOB)) THEN 1 ELSE 0 END"
+                             : "1";
+    return "SELECT COUNT(*), " + matching(engine, "8") + ", " + matching(engine, "18") + ", " + single + ", " +
+           valuecolumns(engine) + " FROM " + table + " GROUP BY " + grouping(engine, exact);
 }
 
 std::string rowsquery(Engine engine, const std::string& table, const std::vector<std::string>& columns) {

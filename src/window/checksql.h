@@ -23,9 +23,15 @@ std::string quotename(Engine engine, const std::string& name);
 
 // One row for every value stored in table's kdv column: the number of rows that
 // hold it (column 0), how many of them kdv = '8' finds (1) and how many
-// kdv = '18' finds (2); the value itself from column 3 on (see storedof).
-std::string valuesquery(Engine engine, const std::string& table);
-inline constexpr int valuecolumn = 3;
+// kdv = '18' finds (2), whether they all hold the value shown (3: 1 or 0); the
+// value itself from column 4 on (see storedof).
+// SQLite sorts every row to group them, and sorts faster by the column alone:
+// the quick form groups by the column's own comparison, which may put apart
+// values together ('18' and '18 ' under COLLATE RTRIM, 8 and 8.0), and says so
+// in column 3; the exact form, slower, never does.
+std::string valuesquery(Engine engine, const std::string& table, bool exact = false);
+inline constexpr int singlecolumn = 3;
+inline constexpr int valuecolumn = 4;
 
 // The given columns of the rows of table whose kdv neither kdv = '8' nor
 // kdv = '18' finds and that could mean one of them (each holds an 8), ordered by

@@ -23,7 +23,8 @@ const char* const usage =
     "  --help             bu yardımı yazar\n"
     "  --version          sürümü yazar\n"
     "Argümansız çalıştırıldığında pencere açılır.\n"
-    "Çıkış durumu: 0 tamam, 1 bir adım yapılamadı, 2 ayar ya da bağlantı hatası, 64 kullanım hatası.\n";
+    "Çıkış durumu: 0 tamam, 1 bir adım yapılamadı (--check: bir tablo okunamadı), 2 ayar ya da\n"
+    "bağlantı hatası, 64 kullanım hatası.\n";
 
 struct Ended {};
 
