@@ -6,7 +6,7 @@
 #include "window/vatchange.h"
 
 #include <algorithm>
-#include <map>
+#include <set>
 
 namespace hizlikdv::check {
 
@@ -82,11 +82,13 @@ std::vector<std::vector<std::string>> rowcolumns(Engine engine, const std::strin
 }
 
 void readrows(Engine engine, TableCheck& result, const std::vector<std::string>& columns) {
-    std::map<std::string, bool> nearmisses;  // by kind and bytes
-    auto identity = [](const Stored& value) { return std::to_string(static_cast<int>(value.kind)) + ":" + value.bytes; };
+    // The rows query finds every row that may hold a near miss; the value itself
+    // tells which do.
+    auto identity = [](const Stored& value) { return std::pair(value.kind, value.bytes); };
+    std::set<std::pair<Stored::Kind, std::string>> nearmisses;
     long total = 0;
     for (const auto& count : result.nearmisses) {
-        nearmisses[identity(count.value)] = true;
+        nearmisses.insert(identity(count.value));
         total += count.rows - count.match8 - count.match18;
     }
     std::vector<NearMissRow> rows;

@@ -136,7 +136,12 @@ bool listedbefore(const Stored& a, const Stored& b) {
     return std::tuple(a.kind, number(a), a.bytes) < std::tuple(b.kind, number(b), b.bytes);
 }
 
-std::string quoted(std::string_view bytes) { return "'" + escapedtext(bytes, Escape::quoted) + "'"; }
+std::string quoted(std::string_view bytes) {
+    std::string text(1, '\'');
+    text += escapedtext(bytes, Escape::quoted);
+    text += '\'';
+    return text;
+}
 
 std::string visible(std::string_view bytes) { return escapedtext(bytes, Escape::bare); }
 
