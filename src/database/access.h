@@ -60,7 +60,8 @@ public:
     int connectiontimeout() const;
     // Asks the next open for a connection that cannot change the database: the
     // driver's read-only access mode, a SQLite file opened read-only where the
-    // driver takes it as a URI (not on Windows), and the engine's own read-only
+    // driver takes it as a URI (not on Windows, nor in WAL mode, whose side files
+    // only a writer removes), and the engine's own read-only
     // setting where it has one (SQLite's query_only, PostgreSQL's read-only
     // transactions). Engines without one, such as SQL Server, stay writable:
     // the caller sends them reads only. Off by default.

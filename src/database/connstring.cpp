@@ -209,6 +209,18 @@ bool startswithsqliteheader(const std::string& file) {
     return in.gcount() == sizeof start && std::equal(start, start + sizeof start, header);
 }
 
+// A database in WAL mode (bytes 18 and 19 of its header are 2) opened read-only
+// leaves its -wal and -shm files behind, since only a writer may remove them. It
+// is opened for writing, and the engine's query_only (see Connection::readonly)
+// keeps it unchanged: the last connection to close then removes both.
+bool inwalmode(const std::string& file) {
+    std::ifstream in(pathof(file), std::ios::binary);
+    char versions[2] = {};
+    in.seekg(18);
+    in.read(versions, sizeof versions);
+    return in.gcount() == sizeof versions && versions[0] == 2 && versions[1] == 2;
+}
+
 #ifdef _WIN32
 // The SQLite driver splits its string at every ';' and knows no braces, so the path
 // goes in bare and cannot hold a ';'.
@@ -259,7 +271,8 @@ std::string jet(const std::vector<Keyword>& keywords, const TranslateOptions& op
     checkdatabasefile(file);
     if (startswithsqliteheader(file)) {
         std::string driver = options.sqlitedriver.empty() ? defaultsqlitedriver : options.sqlitedriver;
-        return "Driver=" + braceddriver(driver) + ";Database=" + sqlitepath(file, options.readonly) +
+        bool readonly = options.readonly && !inwalmode(file);
+        return "Driver=" + braceddriver(driver) + ";Database=" + sqlitepath(file, readonly) +
                ";NoCreat=1;Timeout=" + busytimeout(options.commandtimeout);
     }
     std::string password = options.jetpassword.empty()

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 namespace hizlikdv::testing {
@@ -229,23 +230,52 @@ TEST(RateOf, SpellingsOfEightAndEighteen) {
 
 // ---- nothing changes ----
 
-TEST_F(Check, LeavesTheFileAsItWas) {
-    makeshopdb(db, {"'8'", "' 8'"}, {"'18'", "'08'"});
-    auto stamp = std::filesystem::last_write_time(db);
-    // A time in the past, so that any write, however soon, moves it.
-    std::filesystem::last_write_time(db, stamp - std::chrono::hours(24));
-    stamp = std::filesystem::last_write_time(db);
-    std::string before = readfile(db);
+// The folder as --check found it: the same files, the same bytes, the same times.
+struct JournalCase {
+    std::string name;
+    std::string pragma;  // run before the tables are made
+};
+
+void PrintTo(const JournalCase& row, std::ostream* out) { *out << row.name; }
+
+const JournalCase journalcases[] = {
+    {"RollbackJournal", ""},
+    // A reader that cannot write would leave the -wal and -shm files behind.
+    {"WriteAheadLog", "PRAGMA journal_mode = WAL;"},
+};
+
+class CheckLeaves : public Check, public ::testing::WithParamInterface<JournalCase> {};
+
+TEST_P(CheckLeaves, TheFolderAsItWas) {
+    // A folder of the database's own: the settings file is written anew for every run.
+    const std::filesystem::path folder = dir.path() / "veri";
+    std::filesystem::create_directory(folder);
+    db = dir.file("veri/dukkan.db");
+    sqliteexec(db, GetParam().pragma + "CREATE TABLE grub (id INTEGER PRIMARY KEY, ad TEXT, kdv TEXT);"
+                   "CREATE TABLE urunler (id INTEGER PRIMARY KEY, ad TEXT, kdv TEXT);"
+                   "INSERT INTO grub (ad, kdv) VALUES ('a', '8'), ('b', ' 8');"
+                   "INSERT INTO urunler (ad, kdv) VALUES ('c', '18'), ('d', '08');");
+    // Times in the past, so that any write, however soon, moves them.
+    std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> before;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::filesystem::last_write_time(entry.path(), entry.last_write_time() - std::chrono::hours(24));
+        before[entry.path().filename().string()] = {readfile(entry.path().string()),
+                                                    std::filesystem::last_write_time(entry.path())};
+    }
+    ASSERT_EQ(before.size(), 1u);
 
     EXPECT_EQ(check(), 0) << out.str();
-    EXPECT_EQ(readfile(db), before);
-    EXPECT_EQ(std::filesystem::last_write_time(db), stamp);
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        files.push_back(entry.path().filename().string());
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"PELTA.dll", "dukkan.db"}));
+    EXPECT_EQ(linesof("urunler").back(), "urunler eşleşmeyecek kayıt: id=2 ad='d' kdv=metin '08'");
+    std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> after;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        after[entry.path().filename().string()] = {readfile(entry.path().string()),
+                                                   std::filesystem::last_write_time(entry.path())};
+    EXPECT_TRUE(after == before);
+    for (const auto& [name, file] : after) EXPECT_TRUE(before.count(name)) << name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CheckLeaves, ::testing::ValuesIn(journalcases),
+                         [](const auto& info) { return info.param.name; });
 
 // The connection that --check asks for refuses to write, by the engine's own rule.
 TEST_F(Check, ReadOnlyConnectionRefusesToWrite) {
