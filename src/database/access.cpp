@@ -270,14 +270,13 @@ std::string dbmsname(const Session& session) {
 // the engines themselves are asked. An engine that refuses leaves the session as
 // it is; the caller sends reads only in any case.
 void readonlysession(const Session& session) {
-    auto failure = ignorefailure([&] {
+    ignorefailure([&] {
         std::string engine = dbmsname(session);
         const char* sql = sameletters(engine, "SQLite")       ? "PRAGMA query_only = 1"
                           : sameletters(engine, "PostgreSQL") ? "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"
                                                               : nullptr;
         if (sql) run(session.statement(defaultcommandtimeout), sql);
     });
-    static_cast<void>(failure);
 }
 
 // ---- passwords kept out of failure texts ----

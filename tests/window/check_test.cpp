@@ -251,7 +251,9 @@ TEST_P(CheckLeaves, TheFolderAsItWas) {
     const std::filesystem::path folder = dir.path() / "veri";
     std::filesystem::create_directory(folder);
     db = dir.file("veri/dukkan.db");
-    sqliteexec(db, GetParam().pragma + "CREATE TABLE grub (id INTEGER PRIMARY KEY, ad TEXT, kdv TEXT);"
+    // A pragma that answers with a row goes alone: the ODBC driver takes no more with it.
+    if (!GetParam().pragma.empty()) sqliteexec(db, GetParam().pragma);
+    sqliteexec(db, "CREATE TABLE grub (id INTEGER PRIMARY KEY, ad TEXT, kdv TEXT);"
                    "CREATE TABLE urunler (id INTEGER PRIMARY KEY, ad TEXT, kdv TEXT);"
                    "INSERT INTO grub (ad, kdv) VALUES ('a', '8'), ('b', ' 8');"
                    "INSERT INTO urunler (ad, kdv) VALUES ('c', '18'), ('d', '08');");
