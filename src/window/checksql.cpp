@@ -103,9 +103,10 @@ std::string quotename(Engine engine, const std::string& name) {
 }
 
 std::string valuesquery(Engine engine, const std::string& table, bool exact) {
-    // A blob compares byte by byte, and 8 and 8.0 become different ones.
+    // A blob compares byte by byte, and 8 and 8.0 become different ones; IS
+    // takes the group of NULLs as one value.
     std::string single = engine == Engine::sqlite && !exact
-                             ? "CASE WHEN MIN(CAST(kdv AS BLOB)) = MAX(CAST(kdv AS BLOB)) THEN 1 ELSE 0 END"
+                             ? "CASE WHEN MIN(CAST(kdv AS BLOB)) IS MAX(CAST(kdv AS BLOB)) THEN 1 ELSE 0 END"
                              : "1";
     return "SELECT COUNT(*), " + matching(engine, "8") + ", " + matching(engine, "18") + ", " + single + ", " +
            valuecolumns(engine) + " FROM " + table + " GROUP BY " + grouping(engine, exact);
