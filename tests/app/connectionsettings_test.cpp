@@ -253,6 +253,14 @@ app::ConnectionSettings windowssignin() {
     return s;
 }
 
+app::ConnectionSettings unreadable() {
+    app::ConnectionSettings s = server();
+    s.password = " gizli";
+    s.user = "'kasiyer'";
+    s.database = std::string(255, 'd');
+    return s;
+}
+
 app::ConnectionSettings badletters() {
     app::ConnectionSettings s = server();
     s.password = "şifre€\u4e2d";
@@ -275,6 +283,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ValidateCase{"LettersTheFileCannotHold",
                                    badletters(),
                                    {"Kullanıcı adı satır sonu", "Şifre Türkçe Windows karakterleri"}},
+                      ValidateCase{"ValuesThatWouldReadBackOtherwise",
+                                   unreadable(),
+                                   {"Veritabanı adı en çok 254", "Kullanıcı adı tırnak", "Şifre boşlukla"}},
                       ValidateCase{"FileThere", databasefile("var.db"), {}},
                       ValidateCase{"FileMissing", databasefile("yok.db"), {"Veritabanı dosyası bulunamadı"}},
                       ValidateCase{"FileIsAFolder", databasefile("klasor"), {"Veritabanı dosyası bir klasör"}},
