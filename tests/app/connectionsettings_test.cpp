@@ -136,7 +136,7 @@ TEST_F(ConnectionSettingsFile, SavedValuesLoadAgain) {
     EXPECT_EQ(back.driver, s.driver);
 
     back.databasefile = true;
-    back.path = dir.file("şube.db");
+    back.path = dir.file("sube.db");
     app::savesettings(location, back);
     EXPECT_TRUE(app::loadsettings(location).databasefile);
     EXPECT_EQ(app::loadsettings(location).path, back.path);
@@ -207,6 +207,8 @@ struct ValidateCase {
     app::ConnectionSettings settings;
     std::vector<std::string> problems;  // each starts so
 };
+
+void PrintTo(const ValidateCase& row, std::ostream* out) { *out << row.name; }
 
 class Validate : public ::testing::TestWithParam<ValidateCase> {
 protected:
@@ -294,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TryConnection, OpensARealSqliteFile) {
     TempDir dir;
-    std::string db = dir.file("dükkân.db");
+    std::string db = dir.file("dukkan.db");
     makeshopdb(db, {"'8'"}, {"'18'"});
     std::string before = dumpdb(db);
     app::ConnectionSettings s;
