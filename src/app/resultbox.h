@@ -1,0 +1,25 @@
+// The message box that ends a click in a window, worded for the shop's owner:
+// "Ürün grupları (grub): %8 → %10, 3 kayıt". The headless mode keeps its own
+// lines (vatchange::Report::lines), which scripts read.
+#pragma once
+
+#include "app/vatchange.h"
+
+#include <cstddef>
+#include <string>
+
+namespace hizlikdv::app {
+
+// The line of step i: "Ürünler (urunler): %18 → %20, 5 kayıt", "..., hata: <reason>",
+// or "..., durduruldu; değişiklik geri alındı".
+std::string resultline(const vatchange::Report& report, std::size_t step);
+
+// The whole text of the box: the lines of the steps that ran or were stopped,
+// then the closing sentence (what stayed, what was rolled back, or why the
+// connection failed).
+std::string resultmessage(const vatchange::Report& report);
+
+// Its style: information when all went through, a warning when stopped, else critical.
+int resultstyle(const vatchange::Report& report);
+
+}  // namespace hizlikdv::app

@@ -1,0 +1,65 @@
+// The words of the window's menus, dialogs and boxes, in one place, so that both
+// front ends say the same. UTF-8.
+#pragma once
+
+namespace hizlikdv::texts {
+
+// The context menu (and, on Windows, the system menu), in this order.
+inline constexpr const char* menusettings = "Bağlantı ayarları…";
+inline constexpr const char* menupreview = "Önizleme (değiştirmeden kontrol)…";
+inline constexpr const char* menuguide = "Kullanım kılavuzu";
+inline constexpr const char* menuabout = "Hakkında";
+
+// The progress window.
+inline constexpr const char* stopbutton = "Durdur";
+inline constexpr const char* connecting = "Bağlanılıyor…";
+inline constexpr const char* lockwait = "Veritabanı kilitli, başka bir program kullanıyor olabilir; bekleniyor…";
+// KAPAT while a change runs (yes/no, question icon).
+inline constexpr const char* closequestion = "İşlem sürüyor. Durdurup kapatılsın mı?";
+
+// The connection-settings dialog.
+inline constexpr const char* settingstitle = "Bağlantı ayarları";
+inline constexpr const char* enginefile = "Veritabanı dosyası";
+inline constexpr const char* engineserver = "SQL Server";
+inline constexpr const char* pathlabel = "Dosya:";
+inline constexpr const char* browsebutton = "Gözat…";
+inline constexpr const char* jetpasswordlabel = "Access şifresi:";
+inline constexpr const char* serverlabel = "Sunucu:";
+inline constexpr const char* portlabel = "Port:";
+inline constexpr const char* databaselabel = "Veritabanı:";
+inline constexpr const char* signinwindows = "Windows oturumu";
+inline constexpr const char* signinlogin = "Kullanıcı adı ve şifre";
+inline constexpr const char* userlabel = "Kullanıcı adı:";
+inline constexpr const char* passwordlabel = "Şifre:";
+inline constexpr const char* driverlabel = "ODBC sürücüsü:";
+inline constexpr const char* trybutton = "Bağlantıyı sına";
+inline constexpr const char* savebutton = "Kaydet";
+inline constexpr const char* cancelbutton = "İptal";
+// The browse dialog's filters: name, then patterns separated by ';'.
+inline constexpr const char* filteraccess = "Access veritabanı";
+inline constexpr const char* filteraccesspatterns = "*.mdb;*.accdb";
+inline constexpr const char* filtersqlite = "SQLite veritabanı";
+inline constexpr const char* filtersqlitepatterns = "*.db;*.sqlite;*.sqlite3;*.db3";
+inline constexpr const char* filterall = "Tüm dosyalar";
+inline constexpr const char* filterallpatterns = "*";
+// Offered when the settings file was saved as UTF-8.
+inline constexpr const char* resavequestion = "Ayar dosyası Windows-1254 olarak yeniden kaydedilsin mi?";
+inline constexpr const char* saved = "Ayarlar kaydedildi.";
+
+// The settings file is missing: the error box adds this question (yes/no);
+// Yes opens the dialog with empty values.
+inline constexpr const char* createquestion = "Ayar dosyası şimdi oluşturulsun mu?";
+
+// The preview window.
+inline constexpr const char* previewtitle = "Önizleme (değiştirmeden kontrol)";
+inline constexpr const char* previewsave = "Kaydet…";
+inline constexpr const char* previewcopy = "Kopyala";
+inline constexpr const char* previewclose = "Kapat";
+inline constexpr const char* reportfilter = "Metin dosyası";
+inline constexpr const char* reportfilterpatterns = "*.txt";
+inline constexpr const char* reportfilename = "kdv-onizleme.txt";
+
+// The guide.
+inline constexpr const char* guidemissing = "Kullanım kılavuzu bulunamadı: ";
+
+}  // namespace hizlikdv::texts
