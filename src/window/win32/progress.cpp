@@ -16,16 +16,13 @@ ProgressWindow::ProgressWindow(HINSTANCE instance, HWND owner) : owner_(owner) {
                                reinterpret_cast<LPARAM>(this));
     if (!hwnd_) throw Failure(static_cast<long>(GetLastError()), "İlerleme penceresi açılamadı");
     SetWindowTextW(hwnd_, widen(platform::programtitle).c_str());
-    // Modal as a dialog box is: the owner is disabled while this is up.
-    ownerwasenabled_ = owner_ && !EnableWindow(owner_, FALSE);
     ShowWindow(hwnd_, SW_SHOW);
     SetFocus(GetDlgItem(hwnd_, IDC_DURDUR));
 }
 
 ProgressWindow::~ProgressWindow() {
-    // The owner first, so that the activation goes back to it and not elsewhere.
-    if (ownerwasenabled_) EnableWindow(owner_, TRUE);
     if (hwnd_) DestroyWindow(hwnd_);
+    if (owner_ && GetForegroundWindow() == nullptr) SetForegroundWindow(owner_);
 }
 
 void ProgressWindow::show(const runner::Status& status) {

@@ -1,6 +1,8 @@
 // The progress window of a running change: which step runs, for how many
 // seconds, and whether the database is locked by another program, with a button
-// that stops the run. Modal: its owner takes no input while it is up.
+// that stops the run. It stays above its owner, which is left enabled: the
+// owner's KAPAT must still be heard (the owner keeps its own button that
+// starts a change out of reach).
 #pragma once
 
 #include "app/runner.h"
@@ -29,7 +31,6 @@ private:
 
     HWND owner_;
     HWND hwnd_ = nullptr;
-    bool ownerwasenabled_ = false;
     bool stopasked_ = false;
     std::wstring shown_;
 };
