@@ -219,6 +219,7 @@ TEST_F(Win32Window, ProgressWindowShowsWhileAnotherConnectionHoldsTheLock) {
     EXPECT_EQ(kdvcolumn(db, "grub"), (std::vector<std::string>{"text:8", "text:18"}));
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_TRUE(contains(ui.shown[0].text, "grub")) << ui.shown[0].text;
+    EXPECT_TRUE(contains(ui.shown[0].text, "durduruldu")) << ui.shown[0].text;
     if (text.find(widen(texts::lockwait)) == std::wstring::npos)
         GTEST_SKIP() << "the lock line: Windows tells no process of another's locks on a file, so the "
                         "runner's status().locked is false here and the window cannot name the lock";
@@ -522,6 +523,99 @@ INSTANTIATE_TEST_SUITE_P(Files, Utf8SettingsFile,
                                            EncodingCase{"MarkedResaved", "\xEF\xBB\xBF", platform::answer::yes},
                                            EncodingCase{"UnmarkedResaved", "", platform::answer::yes}),
                          RowName());
+
+// ---- the templates ----
+
+INT_PTR CALLBACK plaindialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+struct TemplateText {
+    const char* name;
+    int dialog;
+    int control;
+    const char* text;
+};
+
+class DialogTemplate : public Win32Window, public ::testing::WithParamInterface<TemplateText> {};
+
+// The templates say what the other front end says (the texts are UTF-8 in the
+// resource script, and UTF-16 once compiled).
+TEST_P(DialogTemplate, SaysWhatBothFrontEndsSay) {
+    const TemplateText& c = GetParam();
+    HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(c.dialog), main, plaindialog, 0);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(c.control ? itemtext(dialog, c.control) : textof(dialog), widen(c.text));
+    DestroyWindow(dialog);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DialogTemplate,
+    ::testing::Values(TemplateText{"Settings", IDD_SETTINGS, 0, texts::settingstitle},
+                      TemplateText{"EngineFile", IDD_SETTINGS, IDC_ENGINEFILE, texts::enginefile},
+                      TemplateText{"EngineServer", IDD_SETTINGS, IDC_ENGINESERVER, texts::engineserver},
+                      TemplateText{"Browse", IDD_SETTINGS, IDC_BROWSE, texts::browsebutton},
+                      TemplateText{"SignInWindows", IDD_SETTINGS, IDC_SIGNINWINDOWS, texts::signinwindows},
+                      TemplateText{"SignInLogin", IDD_SETTINGS, IDC_SIGNINLOGIN, texts::signinlogin},
+                      TemplateText{"Try", IDD_SETTINGS, IDC_TRYCONNECTION, texts::trybutton},
+                      TemplateText{"Save", IDD_SETTINGS, IDC_SAVE, texts::savebutton},
+                      TemplateText{"Cancel", IDD_SETTINGS, IDCANCEL, texts::cancelbutton},
+                      TemplateText{"Preview", IDD_PREVIEW, 0, texts::previewtitle},
+                      TemplateText{"PreviewSave", IDD_PREVIEW, IDC_PREVIEWSAVE, texts::previewsave},
+                      TemplateText{"PreviewCopy", IDD_PREVIEW, IDC_PREVIEWCOPY, texts::previewcopy},
+                      TemplateText{"PreviewClose", IDD_PREVIEW, IDCANCEL, texts::previewclose},
+                      TemplateText{"Durdur", IDD_PROGRESS, IDC_DURDUR, texts::stopbutton}),
+    RowName());
+
+TEST_F(Win32Window, SettingsDialogKeysAreThoseOfAnyDialog) {
+    HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SETTINGS), main, plaindialog, 0);
+    ASSERT_TRUE(dialog);
+    // Enter presses Kaydet.
+    EXPECT_EQ(LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0)), IDC_SAVE);
+    // Tab goes through the fields in the order they are read, top to bottom.
+    std::vector<int> order;
+    HWND at = GetDlgItem(dialog, IDC_PATH);
+    for (int i = 0; i < 8; ++i, at = GetNextDlgTabItem(dialog, at, FALSE)) order.push_back(GetDlgCtrlID(at));
+    EXPECT_EQ(order, (std::vector<int>{IDC_PATH, IDC_BROWSE, IDC_JETPASSWORD, IDC_SERVER, IDC_PORT, IDC_DATABASE,
+                                       IDC_SIGNINWINDOWS, IDC_USER}))
+        << "the sign-in pair is one stop";
+    for (int id : {IDC_JETPASSWORD, IDC_PASSWORD})
+        EXPECT_TRUE(GetWindowLongPtrW(GetDlgItem(dialog, id), GWL_STYLE) & ES_PASSWORD) << id;
+    DestroyWindow(dialog);
+}
+
+TEST_F(Win32Window, PreviewShowsTheReportReadOnlyAndCopiesIt) {
+    makeshopdb(db, {"'8'", "'18'"}, {"'8'"});
+    writesettings(settingspath, {{"veritabani", "1"}, {"ip", db}});
+    const std::string before = dumpdb(db);
+    std::wstring shown, copied;
+    bool opened = false, readonly = false;
+    {
+        Beside user([&] {
+            HWND dialog = waitfordialog(texts::previewtitle);
+            opened = dialog != nullptr;
+            if (!dialog) return;
+            shown = itemtext(dialog, IDC_PREVIEWTEXT);
+            readonly = GetWindowLongPtrW(GetDlgItem(dialog, IDC_PREVIEWTEXT), GWL_STYLE) & ES_READONLY;
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_PREVIEWCOPY, BN_CLICKED), 0);
+            if (OpenClipboard(nullptr)) {
+                if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+                    copied = static_cast<const wchar_t*>(GlobalLock(data));
+                    GlobalUnlock(data);
+                }
+                CloseClipboard();
+            }
+            press(dialog, IDCANCEL);
+            waituntil([&] { return !IsWindow(dialog); });
+        });
+        SendMessageW(main, WM_SYSCOMMAND, IDM_PREVIEW, 0);
+    }
+    EXPECT_NO_THROW(window->rethrowpending());
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(readonly);
+    EXPECT_NE(shown.find(L"grub"), std::wstring::npos) << win32window::narrow(shown);
+    EXPECT_EQ(shown.find(L'\n'), shown.find(L"\r\n") + 1) << "lines end in CR LF in an edit control";
+    EXPECT_EQ(copied, shown);
+    EXPECT_EQ(dumpdb(db), before) << "the preview changed the database";
+}
 
 // ---- the menus ----
 
