@@ -1,8 +1,8 @@
 // What the window says while a change runs and when it ends: the progress
 // window's lines, and the result box worded for the shop's owner. The headless
 // lines are another thing and stay as they are (vatchange_test).
-#include "app/progress.h"
 #include "app/resultbox.h"
+#include "app/progress.h"
 
 #include "platform/uiservices.h"
 #include "support/rowname.h"
@@ -79,8 +79,7 @@ namespace style = platform::style;
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResultBox,
     ::testing::Values(
-        ResultCase{"AllDone",
-                   report(Outcome::done, {rows(3), rows(0), rows(12), rows(1)}),
+        ResultCase{"AllDone", report(Outcome::done, {rows(3), rows(0), rows(12), rows(1)}),
                    "İŞLEMİNİZ YAPILDI\n\n"
                    "Ürün grupları (grub): %8 → %10, 3 kayıt\n"
                    "Ürün grupları (grub): %18 → %20, 0 kayıt\n"
@@ -107,8 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Ürünler (urunler): %18 → %20, hata: d\n"
                    "\nHiçbir kayıt değiştirilmedi.",
                    style::critical},
-        ResultCase{"StoppedInTheThirdStep",
-                   report(Outcome::interrupted, {rows(3), rows(1), cancelled(), notrun()}, 2),
+        ResultCase{"StoppedInTheThirdStep", report(Outcome::interrupted, {rows(3), rows(1), cancelled(), notrun()}, 2),
                    "İŞLEM DURDURULDU\n\n"
                    "Ürün grupları (grub): %8 → %10, 3 kayıt\n"
                    "Ürün grupları (grub): %18 → %20, 1 kayıt\n"
@@ -121,8 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Ürün grupları (grub): %8 → %10, başlamadan durduruldu\n"
                    "\nSonraki adımlar yapılmadı. Hiçbir kayıt değiştirilmedi.",
                    style::warning},
-        ResultCase{"StoppedInTheLastStep",
-                   report(Outcome::interrupted, {rows(3), rows(1), rows(2), cancelled()}, 3),
+        ResultCase{"StoppedInTheLastStep", report(Outcome::interrupted, {rows(3), rows(1), rows(2), cancelled()}, 3),
                    "İŞLEM DURDURULDU\n\n"
                    "Ürün grupları (grub): %8 → %10, 3 kayıt\n"
                    "Ürün grupları (grub): %18 → %20, 1 kayıt\n"
@@ -130,8 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Ürünler (urunler): %18 → %20, durduruldu; değişikliği geri alındı\n"
                    "\nBiten adımların değişiklikleri veritabanında kaldı.",
                    style::warning},
-        ResultCase{"NotConnected",
-                   report(Outcome::notconnected, {}, 0, "64 bit 'SQLite3' kurulu değil\n[unixODBC]..."),
+        ResultCase{"NotConnected", report(Outcome::notconnected, {}, 0, "64 bit 'SQLite3' kurulu değil\n[unixODBC]..."),
                    "İŞLEM YAPILAMADI\n\n64 bit 'SQLite3' kurulu değil\n[unixODBC]...\n\nHiçbir kayıt değiştirilmedi.",
                    style::critical},
         ResultCase{"NotConnectedAfterAnEarlierConnectionServed",
