@@ -191,7 +191,6 @@ public:
         const std::string shown = reason_.empty() ? text : text + "\n\n" + std::exchange(reason_, {});
         Box box{shown, style, title};
         SendMessageW(window_.hwnd_, wm_workerbox, 0, reinterpret_cast<LPARAM>(&box));
-        if (style & platform::style::yesno && box.answer == platform::answer::yes) window_.settingswanted_ = true;
         return box.answer;
     }
     void doevents() override { SendMessageW(window_.hwnd_, wm_workerevents, 0, 0); }
@@ -362,6 +361,8 @@ LRESULT Label1::handlemessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case wm_workerbox: {
         auto* box = reinterpret_cast<WorkerUi::Box*>(lparam);
         box->answer = ui_.messagebox(box->text, box->style, box->title);
+        // The worker asks one yes/no question: whether to open the connection settings.
+        if (box->style & platform::style::yesno && box->answer == platform::answer::yes) settingswanted_ = true;
         return 0;
     }
     case wm_workerevents:
