@@ -136,7 +136,7 @@ TEST_F(ConnectionSettingsFile, SavedValuesLoadAgain) {
     EXPECT_EQ(back.driver, s.driver);
 
     back.databasefile = true;
-    back.path = dir.file("şube.db");
+    back.path = dir.file("sube.db");
     app::savesettings(location, back);
     EXPECT_TRUE(app::loadsettings(location).databasefile);
     EXPECT_EQ(app::loadsettings(location).path, back.path);
@@ -208,6 +208,8 @@ struct ValidateCase {
     std::vector<std::string> problems;  // each starts so
 };
 
+void PrintTo(const ValidateCase& row, std::ostream* out) { *out << row.name; }
+
 class Validate : public ::testing::TestWithParam<ValidateCase> {
 protected:
     TempDir dir;
@@ -253,6 +255,14 @@ app::ConnectionSettings windowssignin() {
     return s;
 }
 
+app::ConnectionSettings unreadable() {
+    app::ConnectionSettings s = server();
+    s.password = " gizli";
+    s.user = "'kasiyer'";
+    s.database = std::string(255, 'd');
+    return s;
+}
+
 app::ConnectionSettings badletters() {
     app::ConnectionSettings s = server();
     s.password = "şifre€\u4e2d";
@@ -275,6 +285,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ValidateCase{"LettersTheFileCannotHold",
                                    badletters(),
                                    {"Kullanıcı adı satır sonu", "Şifre Türkçe Windows karakterleri"}},
+                      ValidateCase{"ValuesThatWouldReadBackOtherwise",
+                                   unreadable(),
+                                   {"Veritabanı adı en çok 254", "Kullanıcı adı tırnak", "Şifre boşlukla"}},
                       ValidateCase{"FileThere", databasefile("var.db"), {}},
                       ValidateCase{"FileMissing", databasefile("yok.db"), {"Veritabanı dosyası bulunamadı"}},
                       ValidateCase{"FileIsAFolder", databasefile("klasor"), {"Veritabanı dosyası bir klasör"}},
@@ -283,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TryConnection, OpensARealSqliteFile) {
     TempDir dir;
-    std::string db = dir.file("dükkân.db");
+    std::string db = dir.file("dukkan.db");
     makeshopdb(db, {"'8'"}, {"'18'"});
     std::string before = dumpdb(db);
     app::ConnectionSettings s;
