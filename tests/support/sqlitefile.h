@@ -2,6 +2,7 @@
 // itself, beside the ODBC driver that the program uses.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,17 @@ std::vector<std::string> kdvcolumn(const std::string& path, const std::string& t
 
 // Every row of every table as text, for comparing a database before and after.
 std::string dumpdb(const std::string& path);
+
+#ifdef _WIN32
+// Holds the database's write lock (BEGIN EXCLUSIVE) through a connection of its
+// own, as another program would, until it goes; its transaction is rolled back.
+class SqliteLock {
+public:
+    explicit SqliteLock(const std::string& path);
+
+private:
+    std::shared_ptr<void> held_;
+};
+#endif
 
 }  // namespace hizlikdv::testing

@@ -204,4 +204,10 @@ std::string dumpdb(const std::string& path) {
     return dump;
 }
 
+SqliteLock::SqliteLock(const std::string& path) {
+    auto database = std::make_shared<Database>(path);
+    database->run("BEGIN EXCLUSIVE");
+    held_ = database;
+}
+
 }  // namespace hizlikdv::testing

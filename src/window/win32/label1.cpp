@@ -1,11 +1,25 @@
 #include "label1.h"
 
+#include "dialogids.h"
 #include "platform/failure.h"
+#include "progress.h"
 #include "resource.h"
+#include "settingsdialog.h"
+#include "previewwindow.h"
 #include "wide.h"
+#include "app/about.h"
+#include "app/progress.h"
+#include "app/resultbox.h"
+#include "app/settingsencoding.h"
+#include "app/texts.h"
 #include "app/vatchange.h"
 
+#include <shellapi.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -151,6 +165,64 @@ void dispatch(MSG& message, HWND label1) {
     DispatchMessageW(&message);
 }
 
+void appendentries(HMENU menu) {
+    AppendMenuW(menu, MF_STRING, IDM_SETTINGS, widen(texts::menusettings).c_str());
+    AppendMenuW(menu, MF_STRING, IDM_PREVIEW, widen(texts::menupreview).c_str());
+    AppendMenuW(menu, MF_STRING, IDM_GUIDE, widen(texts::menuguide).c_str());
+    AppendMenuW(menu, MF_STRING, IDM_ABOUT, widen(texts::menuabout).c_str());
+}
+
+// The UI services as the worker thread of a change uses them: its message boxes
+// and its pending events are handed to the window's thread, and the worker waits
+// there until they are done (SendMessageW). The question of a failed connection
+// gets the reason that came just before it.
+class Label1::WorkerUi : public platform::UiServices {
+public:
+    explicit WorkerUi(Label1& window) : window_(window) {}
+
+    struct Box {
+        const std::string& text;
+        int style;
+        const std::optional<std::string>& title;
+        int answer = platform::answer::ok;
+    };
+
+    int messagebox(const std::string& text, int style, const std::optional<std::string>& title) override {
+        const std::string shown = reason_.empty() ? text : text + "\n\n" + std::exchange(reason_, {});
+        Box box{shown, style, title};
+        SendMessageW(window_.hwnd_, wm_workerbox, 0, reinterpret_cast<LPARAM>(&box));
+        return box.answer;
+    }
+    void doevents() override { SendMessageW(window_.hwnd_, wm_workerevents, 0, 0); }
+    // On the worker thread, as the window's services do it: the real ones end the
+    // process from any thread.
+    [[noreturn]] void endprogram() override {
+        window_.ui_.endprogram();
+        std::terminate();  // not reached: the services do not return from it
+    }
+    void connectionfailed(const std::string& reason) override { reason_ = reason; }
+
+private:
+    Label1& window_;
+    std::string reason_;
+};
+
+// Tells the window's thread that the worker is done.
+class Label1::Finished : public runner::Listener {
+public:
+    explicit Finished(HWND window) : window_(window) {}
+    void stepended(std::size_t, const vatchange::StepResult&) override {}
+    void finished() override {
+        done_ = true;
+        PostMessageW(window_, wm_finished, 0, 0);
+    }
+    bool done() const noexcept { return done_; }
+
+private:
+    HWND window_;
+    std::atomic<bool> done_{false};
+};
+
 // Keeps sikistir out of reach while a change runs: on its way the change may
 // process window events, and a second click would start it again inside the
 // first. The destructor puts things back also when the change ends by an exception.
@@ -195,6 +267,9 @@ Label1::Label1(platform::UiServices& ui, const ayarmodul::SettingsLocation& sett
                     frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance_, this);
     if (!hwnd_) throw systemfailure("Pencere oluşturulamadı");
     try {
+        HMENU system = GetSystemMenu(hwnd_, FALSE);
+        AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
+        appendentries(system);
         // Tab order is creation order: sikistir first.
         sikistir_ = createbutton(control::sikistir, label1::sikistir, sikistirfont_.get());
         framekapat_ = createbutton(control::framekapat, label1::framekapat, framekapatfont_.get());
@@ -214,6 +289,8 @@ void Label1::show(int how) {
     UpdateWindow(hwnd_);
     SetFocus(focus_);
 }
+
+HWND Label1::progress() const noexcept { return progress_; }
 
 void Label1::rethrowpending() {
     if (pending_) std::rethrow_exception(std::exchange(pending_, nullptr));
@@ -271,6 +348,28 @@ LRESULT Label1::handlemessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND:
         if (HIWORD(wparam) == BN_CLICKED) command(LOWORD(wparam));
         return 0;
+    case WM_SYSCOMMAND:
+        // The system's own commands have ids from 0xF000; the low four bits are its own.
+        if ((wparam & 0xFFF0) < 0xF000) {
+            menucommand(static_cast<int>(wparam & 0xFFF0));
+            return 0;
+        }
+        break;
+    case WM_CONTEXTMENU:
+        contextmenu(lparam);
+        return 0;
+    case wm_workerbox: {
+        auto* box = reinterpret_cast<WorkerUi::Box*>(lparam);
+        box->answer = ui_.messagebox(box->text, box->style, box->title);
+        // The worker asks one yes/no question: whether to open the connection settings.
+        if (box->style & platform::style::yesno && box->answer == platform::answer::yes) settingswanted_ = true;
+        return 0;
+    }
+    case wm_workerevents:
+        ui_.doevents();
+        return 0;
+    case wm_finished:
+        return 0;
     case DM_GETDEFID: {
         // IsDialogMessage asks this when Enter is pressed: the default button is
         // whichever of ours has the focus, so that Enter presses it as Space does.
@@ -298,6 +397,10 @@ LRESULT Label1::handlemessage(UINT message, WPARAM wparam, LPARAM lparam) {
         break;
     case WM_CLOSE:
         // The only window: closing it ends the program, as framekapat does.
+        if (running_) {
+            asktostop();
+            return 0;
+        }
         ui_.endprogram();
     }
     return DefWindowProcW(hwnd_, message, wparam, lparam);
@@ -306,14 +409,168 @@ LRESULT Label1::handlemessage(UINT message, WPARAM wparam, LPARAM lparam) {
 void Label1::command(int id) {
     switch (id) {
     case control::sikistir: changevat(); break;
-    case control::framekapat: ui_.endprogram();
+    case control::framekapat:
+        if (running_) {
+            asktostop();
+            break;
+        }
+        ui_.endprogram();
+        break;
+    default: menucommand(id);
     }
+}
+
+// KAPAT while a change runs: Yes stops it; the program ends once the step has
+// been rolled back.
+bool Label1::asktostop() {
+    if (closing_) return true;
+    const int answer = ui_.messagebox(texts::closequestion, platform::style::yesno + platform::style::question, std::nullopt);
+    if (answer != platform::answer::yes) return false;
+    closing_ = stopping_ = true;
+    return true;
 }
 
 void Label1::changevat() {
     if (busy_) return;
     Busy busy(*this);
-    vatchange::click(ui_, settings_);
+    stopping_ = closing_ = settingswanted_ = false;
+    WorkerUi workerui(*this);
+    Finished finished(hwnd_);
+    vatchange::Report report;
+    {
+        runner::Runner runner(workerui, settings_, finished);
+        running_ = &runner;
+        try {
+            runner.start();
+            waitfor(runner, finished);
+        } catch (...) {
+            running_ = nullptr;
+            throw;  // the runner's destructor cancels and waits
+        }
+        running_ = nullptr;
+        report = runner.wait();
+    }
+    if (closing_) ui_.endprogram();
+    endofchange(report);
+}
+
+// Keeps the window alive until the worker is done: handles messages, shows the
+// progress window once the change has taken progressdelay, and, once a stop is
+// asked for, cancels again every tick, as the runner wants, until the worker ends.
+// An exception that a handler raises here waits in pending_ (the worker may be
+// waiting on this thread: leaving now could hang the runner's destructor).
+void Label1::waitfor(runner::Runner& runner, const Finished& finished) {
+    constexpr DWORD tick = 100;  // milliseconds
+    const auto started = std::chrono::steady_clock::now();
+    std::unique_ptr<ProgressWindow> window;
+    bool quit = false;
+    int quitcode = 0;
+    while (!finished.done()) {
+        MsgWaitForMultipleObjectsEx(0, nullptr, tick, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                quit = true;  // for the loop outside, once the change is over
+                quitcode = static_cast<int>(message.wParam);
+                stopping_ = true;
+                continue;
+            }
+            if (window && IsDialogMessageW(window->hwnd(), &message)) continue;
+            dispatch(message, hwnd_);
+        }
+        if (window && window->stopasked()) stopping_ = true;
+        if (stopping_) runner.cancel();
+        if (!window && !finished.done() && std::chrono::steady_clock::now() - started >= app::progressdelay) {
+            window = std::make_unique<ProgressWindow>(instance_, hwnd_);
+            progress_ = window->hwnd();
+        }
+        if (window) window->show(runner.status());
+    }
+    progress_ = nullptr;
+    window.reset();
+    if (quit) PostQuitMessage(quitcode);
+}
+
+// The box that ends a change. A missing settings file is offered to be made
+// now, and a settings file saved as UTF-8 is named as the cause. After the
+// question of a failed connection was answered Yes, the settings dialog opens
+// instead of the box: the question has told why already.
+void Label1::endofchange(const vatchange::Report& report) {
+    if (settingswanted_ && report.outcome == vatchange::Outcome::notconnected) {
+        opensettings(false);
+        return;
+    }
+    std::string text = app::resultmessage(report);
+    int style = app::resultstyle(report);
+    if (report.outcome == vatchange::Outcome::notconnected) {
+        const std::string path = settings_.build();
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::u8path(path), error)) {
+            text += std::string("\n\n") + texts::createquestion;
+            style = platform::style::yesno + platform::style::critical;
+            if (ui_.messagebox(text, style, std::nullopt) == platform::answer::yes) opensettings(true);
+            return;
+        }
+        const std::string encoding = app::encodingmessage(app::settingsencoding(path));
+        if (!encoding.empty()) text += "\n\n" + encoding;
+    }
+    ui_.messagebox(text, style, std::nullopt);
+}
+
+void Label1::menucommand(int id) {
+    switch (id) {
+    case IDM_SETTINGS: opensettings(false); break;
+    case IDM_PREVIEW: openpreview(); break;
+    case IDM_GUIDE: openguide(); break;
+    case IDM_ABOUT: showabout(); break;
+    }
+}
+
+// Where the mouse was, or, from the keyboard (-1, -1), the window's top left.
+void Label1::contextmenu(LPARAM where) {
+    POINT at{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
+    if (where == static_cast<LPARAM>(-1) || (at.x == -1 && at.y == -1)) {
+        at = {0, 0};
+        ClientToScreen(hwnd_, &at);
+    }
+    struct MenuDestroyer {
+        void operator()(HMENU menu) const noexcept { DestroyMenu(menu); }
+    };
+    std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDestroyer> menu(CreatePopupMenu());
+    if (!menu) return;
+    appendentries(menu.get());
+    const int id = static_cast<int>(TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+                                                   at.x, at.y, 0, hwnd_, nullptr));
+    if (id) menucommand(id);
+}
+
+void Label1::opensettings(bool empty) {
+    if (running_) return;  // the connection belongs to the running change
+    SettingsDialog dialog(instance_, hwnd_, ui_, settings_);
+    dialog.run(empty);
+}
+
+void Label1::openpreview() {
+    if (running_) return;
+    PreviewWindow preview(instance_, hwnd_, ui_, settings_);
+    preview.run();
+}
+
+void Label1::openguide() {
+    const std::string path = app::guidepath();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::u8path(path), error)) {
+        ui_.messagebox(texts::guidemissing + path, platform::style::critical, std::nullopt);
+        return;
+    }
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(hwnd_, L"open", widen(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (result <= 32)
+        ui_.messagebox(texts::guidemissing + path, platform::style::critical, std::nullopt);
+}
+
+void Label1::showabout() {
+    ui_.messagebox(app::abouttext(settings_), platform::style::ok, std::string(texts::menuabout));
 }
 
 void Label1::drawbutton(const DRAWITEMSTRUCT& item) const {

@@ -1,8 +1,11 @@
 // The main window of the Win32 front end: two large owner-drawn buttons at fixed
-// places. sikistir runs the VAT-rate change, framekapat ends the program, and so
-// does the close box.
+// places. sikistir runs the VAT-rate change on a worker thread while the window
+// stays alive (a progress window shows after a moment), framekapat ends the
+// program, and so does the close box. A right-click anywhere, or the system
+// menu, offers the connection settings, the preview, the guide and the about box.
 #pragma once
 
+#include "app/runner.h"
 #include "platform/uiservices.h"
 #include "settings/ayarmodul.h"
 #include "window/label1layout.h"
@@ -43,6 +46,18 @@ std::vector<std::wstring> wrapcaption(HDC dc, const std::wstring& caption, int w
 // that has it.
 void dispatch(MSG& message, HWND label1);
 
+// Appends the four entries of the context menu (which the system menu holds too):
+// the settings, the preview, the guide and the about box.
+void appendentries(HMENU menu);
+
+// Private messages of the window. wm_workerbox: a message box that the worker
+// thread asks for (lparam: its request), shown on this thread; wm_workerevents:
+// the pending events that the worker asks to be handled; wm_finished: the
+// worker is done (it only wakes the loop that waits for it).
+inline constexpr UINT wm_workerbox = WM_APP + 1;
+inline constexpr UINT wm_workerevents = WM_APP + 2;
+inline constexpr UINT wm_finished = WM_APP + 3;
+
 // Closes a GDI object when it goes.
 struct GdiDeleter {
     void operator()(HGDIOBJ object) const noexcept { DeleteObject(object); }
@@ -58,6 +73,8 @@ public:
     Label1& operator=(const Label1&) = delete;
 
     void show(int how);
+    // The progress window while one is up, else null.
+    HWND progress() const noexcept;
     HWND hwnd() const noexcept { return hwnd_; }
     HWND sikistir() const noexcept { return sikistir_; }
     HWND framekapat() const noexcept { return framekapat_; }
@@ -72,11 +89,24 @@ public:
     int run();
 
 private:
+    class Busy;
+    class WorkerUi;
+    class Finished;
+
     static LRESULT CALLBACK windowproc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
     LRESULT handlemessage(UINT message, WPARAM wparam, LPARAM lparam);
     HWND createbutton(int id, const label1::Button& button, HFONT font);
     void command(int id);
     void changevat();
+    void waitfor(runner::Runner& runner, const Finished& finished);
+    void endofchange(const vatchange::Report& report);
+    bool asktostop();
+    void menucommand(int id);
+    void contextmenu(LPARAM where);
+    void opensettings(bool empty);
+    void openpreview();
+    void openguide();
+    void showabout();
     void drawbutton(const DRAWITEMSTRUCT& item) const;
     int scaled(int pixels) const;
 
@@ -91,9 +121,12 @@ private:
     HWND framekapat_ = nullptr;
     HWND focus_ = nullptr;  // the button that gets the focus back when the window does
     bool busy_ = false;     // a change is running
+    runner::Runner* running_ = nullptr;  // the change's runner while it runs
+    bool stopping_ = false;              // the running change is to be cancelled
+    bool closing_ = false;               // the program ends once the change has stopped
+    bool settingswanted_ = false;        // the question of a failed connection was answered Yes
+    HWND progress_ = nullptr;
     std::exception_ptr pending_;
-
-    class Busy;
 };
 
 }  // namespace hizlikdv::win32window

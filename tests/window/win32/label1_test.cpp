@@ -301,7 +301,7 @@ TEST_F(Win32Label1, ClickOnSikistirChangesTheRatesAndSaysDone) {
     expectchanged();
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].text.rfind("İŞLEMİNİZ YAPILDI", 0), 0u) << ui.shown[0].text;
-    EXPECT_EQ(ui.shown[0].style, platform::style::ok);
+    EXPECT_EQ(ui.shown[0].style, platform::style::ok + platform::style::information);
     EXPECT_EQ(ui.shown[0].title, std::nullopt);
     // Back to idle: the button takes clicks again and has the focus back.
     EXPECT_TRUE(IsWindowEnabled(window->sikistir()));

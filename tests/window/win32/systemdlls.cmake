@@ -4,7 +4,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(system_dlls
-  kernel32.dll user32.dll gdi32.dll shell32.dll comctl32.dll advapi32.dll
+  kernel32.dll user32.dll gdi32.dll shell32.dll comctl32.dll comdlg32.dll advapi32.dll
   odbc32.dll msvcrt.dll version.dll ws2_32.dll)
 
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE headers RESULT_VARIABLE result)

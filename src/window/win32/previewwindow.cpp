@@ -1,0 +1,103 @@
+#include "previewwindow.h"
+
+#include "dialogids.h"
+#include "platform/failure.h"
+#include "wide.h"
+#include "app/check.h"
+#include "app/preview.h"
+#include "app/texts.h"
+
+#include <commdlg.h>
+
+#include <cstring>
+#include <exception>
+
+namespace hizlikdv::win32window {
+
+std::wstring editlines(const std::string& text) {
+    std::wstring lines;
+    for (wchar_t c : widen(text)) {
+        if (c == L'\n') lines += L'\r';
+        lines += c;
+    }
+    return lines;
+}
+
+PreviewWindow::PreviewWindow(HINSTANCE instance, HWND owner, platform::UiServices& ui,
+                             const ayarmodul::SettingsLocation& location)
+    : instance_(instance), owner_(owner), ui_(ui), location_(location) {}
+
+void PreviewWindow::run() {
+    HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    report_ = app::previewtext(check::run(ui_, location_));
+    SetCursor(previous);
+    if (DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_PREVIEW), owner_, dialogproc, reinterpret_cast<LPARAM>(this)) == -1)
+        throw Failure(static_cast<long>(GetLastError()), "Önizleme açılamadı");
+}
+
+INT_PTR CALLBACK PreviewWindow::dialogproc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrW(hwnd, DWLP_USER, lparam);
+        reinterpret_cast<PreviewWindow*>(lparam)->hwnd_ = hwnd;
+    }
+    auto* self = reinterpret_cast<PreviewWindow*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+    if (!self) return FALSE;
+    try {
+        return self->handle(message, wparam);
+    } catch (const std::exception& failure) {
+        self->ui_.messagebox(failure.what(), platform::style::critical, std::string(texts::previewtitle));
+        return TRUE;
+    }
+}
+
+INT_PTR PreviewWindow::handle(UINT message, WPARAM wparam) {
+    if (message == WM_INITDIALOG) {
+        SetDlgItemTextW(hwnd_, IDC_PREVIEWTEXT, editlines(report_).c_str());
+        return TRUE;
+    }
+    if (message != WM_COMMAND) return FALSE;
+    switch (LOWORD(wparam)) {
+    case IDC_PREVIEWSAVE: save(); return TRUE;
+    case IDC_PREVIEWCOPY: copy(); return TRUE;
+    case IDOK:
+    case IDCANCEL: EndDialog(hwnd_, IDCANCEL); return TRUE;
+    }
+    return FALSE;
+}
+
+void PreviewWindow::save() {
+    std::wstring file = widen(texts::reportfilename);
+    file.resize(MAX_PATH * 4, L'\0');
+    const std::wstring filter =
+        widen(texts::reportfilter) + L'\0' + widen(texts::reportfilterpatterns) + L'\0' + L'\0';
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = hwnd_;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.lpstrDefExt = L"txt";
+    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!GetSaveFileNameW(&dialog)) return;
+    try {
+        app::savereport(narrow(file.c_str()), report_);
+    } catch (const Failure& failure) {
+        ui_.messagebox(failure.description(), platform::style::critical, std::string(texts::previewtitle));
+    }
+}
+
+// The whole report as Unicode text.
+void PreviewWindow::copy() {
+    const std::wstring text = editlines(report_);
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    if (!OpenClipboard(hwnd_)) return;
+    EmptyClipboard();
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+        GlobalUnlock(memory);
+        if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);  // the clipboard owns it once set
+    }
+    CloseClipboard();
+}
+
+}  // namespace hizlikdv::win32window

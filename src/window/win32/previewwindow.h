@@ -1,0 +1,38 @@
+// The preview from the template IDD_PREVIEW: the check's report, made without
+// changing anything, in a read-only text field, with "Kaydet…" and "Kopyala".
+#pragma once
+
+#include "platform/uiservices.h"
+#include "settings/ayarmodul.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace hizlikdv::win32window {
+
+// Lines ended by '\n' as an edit control shows them: ended by CR LF.
+std::wstring editlines(const std::string& text);
+
+class PreviewWindow {
+public:
+    PreviewWindow(HINSTANCE instance, HWND owner, platform::UiServices& ui, const ayarmodul::SettingsLocation& location);
+
+    // Makes the report (read only) and shows it, modal; returns once closed.
+    void run();
+
+private:
+    static INT_PTR CALLBACK dialogproc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
+    INT_PTR handle(UINT message, WPARAM wparam);
+    void save();
+    void copy();
+
+    HINSTANCE instance_;
+    HWND owner_;
+    platform::UiServices& ui_;
+    const ayarmodul::SettingsLocation& location_;
+    std::string report_;
+    HWND hwnd_ = nullptr;
+};
+
+}  // namespace hizlikdv::win32window

@@ -1,0 +1,44 @@
+// The dialog "Bağlantı ayarları" from the template IDD_SETTINGS: the engine (a
+// database file or SQL Server) and its values, read from the settings file and
+// written back to it; "Bağlantıyı sına" tries them without saving.
+#pragma once
+
+#include "app/connectionsettings.h"
+#include "platform/uiservices.h"
+#include "settings/ayarmodul.h"
+
+#include <windows.h>
+
+namespace hizlikdv::win32window {
+
+class SettingsDialog {
+public:
+    // ui shows the dialog's boxes; ui and location must outlive the dialog.
+    SettingsDialog(HINSTANCE instance, HWND owner, platform::UiServices& ui, const ayarmodul::SettingsLocation& location);
+
+    // Modal: returns once the dialog has closed; true when the values were saved.
+    // empty: the fields start empty (a settings file that is being made); else a
+    // settings file saved as UTF-8 is first offered to be saved again in
+    // Windows-1254, and the fields start with the file's values.
+    bool run(bool empty);
+
+private:
+    static INT_PTR CALLBACK dialogproc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
+    INT_PTR handle(UINT message, WPARAM wparam);
+    void offerresave();
+    void fill(const app::ConnectionSettings& values);
+    app::ConnectionSettings values() const;
+    void enablefields();
+    void browse();
+    void tryconnection();
+    bool save();
+
+    HINSTANCE instance_;
+    HWND owner_;
+    platform::UiServices& ui_;
+    const ayarmodul::SettingsLocation& location_;
+    app::ConnectionSettings initial_;
+    HWND hwnd_ = nullptr;
+};
+
+}  // namespace hizlikdv::win32window
