@@ -14,5 +14,7 @@ std::string abouttext(const ayarmodul::SettingsLocation& location);
 // <prefix>/share/doc/hizlikdv/kullanim.html for a program in <prefix>/bin, else
 // beside the program. The path is given whether or not the file is there.
 std::string guidepath();
+// The same for a program that lies in programfolder.
+std::string guidepathfor(const std::string& programfolder);
 
 }  // namespace hizlikdv::app

@@ -1,17 +1,178 @@
 #include "app/connectionsettings.h"
 
+#include "app/filewrite.h"
+#include "database/access.h"
+#include "database/connection.h"
+#include "database/odbc.h"
+#include "platform/codepage.h"
+#include "platform/filekind.h"
+#include "platform/value.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 namespace hizlikdv::app {
 
-ConnectionSettings loadsettings(const ayarmodul::SettingsLocation&) { return {}; }
+namespace {
 
-std::vector<std::string> validate(const ConnectionSettings&) { return {}; }
+const char* const section = "ayar";
 
-void savesettings(const ayarmodul::SettingsLocation&, const ConnectionSettings&) {}
+std::string readkey(const std::string& file, const char* key) {
+    std::string sectiontext = section, keytext = key, filetext = file;
+    return ayarmodul::readini(sectiontext, keytext, filetext);
+}
 
-std::string tryconnection(const ConnectionSettings&) { return {}; }
+// A number as the connection module reads it; nothing for a text that is none.
+std::optional<double> number(const std::string& text) {
+    try {
+        return readnumber(text);
+    } catch (const Failure&) {
+        return std::nullopt;
+    }
+}
 
-std::vector<std::string> installeddrivers() { return {}; }
+// The value that each key of the dialog gets, in the order of the file's keys.
+// A number that already means the same is kept as it is written.
+std::vector<std::pair<const char*, std::string>> keyvalues(const std::string& file, const ConnectionSettings& s) {
+    std::string engine = readkey(file, "veritabani");
+    auto enginenumber = number(engine);
+    if (s.databasefile && enginenumber != 1.0) engine = "1";
+    if (!s.databasefile && (!enginenumber || *enginenumber == 1.0)) engine = "2";
+    std::string signin = readkey(file, "sql_baglanti_sekli");
+    auto signinnumber = number(signin);
+    if (s.windowssignin && signinnumber != 0.0) signin = "0";
+    // A file engine with no sign-in mode written gets none.
+    bool untouched = s.databasefile && signin.empty();
+    if (!s.windowssignin && !untouched && (!signinnumber || *signinnumber == 0.0)) signin = "1";
+    return {{"veritabani", engine},   {"ip", s.path},          {"jetsifre", s.jetpassword},    {"sqladi", s.server},
+            {"port", s.port},         {"sqldata", s.database}, {"sql_baglanti_sekli", signin}, {"sqlkullanici", s.user},
+            {"sqlsifre", s.password}, {"sqlsurucu", s.driver}};
+}
 
-std::string bitness() { return sizeof(void*) == 4 ? "32 bit" : "64 bit"; }
+bool digitsonly(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A value that the settings file cannot hold as it is: a line break would end it,
+// and a letter outside Windows-1254 would come back as '?'.
+std::optional<std::string> unstorable(const char* label, const std::string& value) {
+    if (value.find_first_of("\r\n") != std::string::npos) return std::string(label) + " satır sonu içeremez.";
+    if (platform::fromansi(platform::toansi(value)) != value)
+        return std::string(label) + " Türkçe Windows karakterleri (Windows-1254) dışında bir harf içeriyor.";
+    return std::nullopt;
+}
+
+void checkfile(const ConnectionSettings& s, std::vector<std::string>& problems) {
+    if (s.path.empty()) {
+        problems.push_back("Veritabanı dosyası seçilmedi.");
+        return;
+    }
+    switch (platform::lookat(s.path).kind) {
+    case platform::FileKind::regular: break;
+    case platform::FileKind::missing: problems.push_back("Veritabanı dosyası bulunamadı: " + s.path); break;
+    case platform::FileKind::folder: problems.push_back("Veritabanı dosyası bir klasör: " + s.path); break;
+    case platform::FileKind::special: problems.push_back("Veritabanı dosyası bir dosya değil: " + s.path); break;
+    }
+}
+
+void checkserver(const ConnectionSettings& s, std::vector<std::string>& problems) {
+    if (s.server.empty()) problems.push_back("Sunucu adı boş.");
+    if (!s.port.empty() &&
+        (!digitsonly(s.port) || s.port.size() > 5 || std::stol(s.port) < 1 || std::stol(s.port) > 65535))
+        problems.push_back("Port 1 ile 65535 arasında bir sayı olmalı: " + s.port);
+    if (s.database.empty()) problems.push_back("Veritabanı adı boş.");
+    if (!s.windowssignin && s.user.empty()) problems.push_back("Kullanıcı adı boş.");
+}
+
+}  // namespace
+
+ConnectionSettings loadsettings(const ayarmodul::SettingsLocation& location) {
+    std::string file = location.build();
+    ConnectionSettings s;
+    auto engine = number(readkey(file, "veritabani"));
+    s.databasefile = !engine || *engine == 1.0;
+    s.path = readkey(file, "ip");
+    s.jetpassword = readkey(file, "jetsifre");
+    s.server = readkey(file, "sqladi");
+    s.port = readkey(file, "port");
+    s.database = readkey(file, "sqldata");
+    auto signin = number(readkey(file, "sql_baglanti_sekli"));
+    s.windowssignin = signin == 0.0;
+    s.user = readkey(file, "sqlkullanici");
+    s.password = readkey(file, "sqlsifre");
+    s.driver = readkey(file, "sqlsurucu");
+    s.odbc = readkey(file, "odbc");
+    return s;
+}
+
+std::vector<std::string> validate(const ConnectionSettings& s) {
+    std::vector<std::string> problems;
+    if (s.databasefile)
+        checkfile(s, problems);
+    else
+        checkserver(s, problems);
+    const std::pair<const char*, const std::string*> values[] = {
+        {"Dosya yolu", &s.path}, {"Access şifresi", &s.jetpassword}, {"Sunucu adı", &s.server},
+        {"Port", &s.port},       {"Veritabanı adı", &s.database},    {"Kullanıcı adı", &s.user},
+        {"Şifre", &s.password},  {"ODBC sürücüsü", &s.driver}};
+    for (const auto& [label, value] : values)
+        if (auto problem = unstorable(label, *value)) problems.push_back(*problem);
+    return problems;
+}
+
+std::string odbcnote(const ConnectionSettings& s) {
+    if (s.odbc.empty()) return {};
+    return "Ayar dosyasında bir odbc değeri var: program bağlanırken buradaki değerlerin yerine onu kullanır. "
+           "Bu değerlerin geçerli olması için odbc satırını ayar dosyasından silin.";
+}
+
+void savesettings(const ayarmodul::SettingsLocation& location, const ConnectionSettings& s) {
+    std::string file = location.build();
+    keepbackup(file, "Ayar dosyası");
+    checkwritable(file, "Ayar dosyası");
+    for (auto& [key, value] : keyvalues(file, s)) {
+        // A key that already holds the value is left as it is written: no empty
+        // key is added for an engine that is not in use.
+        if (readkey(file, key) == value) continue;
+        std::string sectiontext = section, keytext = key, filetext = file, valuetext = value;
+        ayarmodul::writeini(sectiontext, keytext, valuetext, filetext);
+        if (readkey(file, key) != valuetext)
+            throw writefailure(file, "Ayar dosyası", "yazılan değer geri okunamadı (" + std::string(key) + ").");
+    }
+}
+
+std::string tryconnection(const ConnectionSettings& s) {
+    // As opendatabase opens each engine, on a connection of its own.
+    database::Connection trial;
+    try {
+        if (s.databasefile) {
+            std::string password = s.jetpassword.empty() ? connection::defaultjetpassword : s.jetpassword;
+            trial.connectionstring(connection::jetstring(s.path, password));
+            trial.property(database::jetpasswordproperty, password);
+        } else {
+            trial.cursorlocation(database::aduseclient);
+            trial.commandtimeout(5);
+            trial.connectionstring(
+                connection::sqlserverstring(s.windowssignin, s.database, s.server, s.port, s.user, s.password));
+            if (!s.driver.empty()) trial.property(database::sqlserverdriverproperty, s.driver);
+        }
+        trial.open();
+    } catch (const Failure& failure) {
+        return "Bağlantı kurulamadı:\n" + failure.description();
+    }
+    ignorefailure([&] { trial.close(); });
+    return "Bağlantı kuruldu.";
+}
+
+std::vector<std::string> installeddrivers() {
+    try {
+        return database::odbc::installeddrivers(database::odbc::odbc3environment());
+    } catch (const Failure&) {
+        return {};
+    }
+}
+
+std::string bitness() { return database::bitness(); }
 
 }  // namespace hizlikdv::app

@@ -13,16 +13,19 @@ namespace hizlikdv::app {
 // The keys of section ayar that the dialog owns. Every other key of the file
 // (odbc among them) is left as it is.
 struct ConnectionSettings {
-    bool databasefile = true;  // veritabani=1; else SQL Server
-    std::string path;          // ip
-    std::string jetpassword;   // jetsifre
-    std::string server;        // sqladi
-    std::string port;          // port
-    std::string database;      // sqldata
+    bool databasefile = true;    // veritabani=1; else SQL Server
+    std::string path;            // ip
+    std::string jetpassword;     // jetsifre
+    std::string server;          // sqladi
+    std::string port;            // port
+    std::string database;        // sqldata
     bool windowssignin = false;  // sql_baglanti_sekli=0
-    std::string user;          // sqlkullanici
-    std::string password;      // sqlsifre
-    std::string driver;        // sqlsurucu
+    std::string user;            // sqlkullanici
+    std::string password;        // sqlsifre
+    std::string driver;          // sqlsurucu
+    // Read, never written: a whole ODBC string, which the program takes in
+    // place of the values above when it is there (see odbcnote).
+    std::string odbc;  // odbc
 };
 
 // The values in the settings file; a missing file or key reads as empty (a
@@ -31,6 +34,10 @@ ConnectionSettings loadsettings(const ayarmodul::SettingsLocation& location);
 
 // What is wrong with the values, one Turkish sentence each; empty when nothing is.
 std::vector<std::string> validate(const ConnectionSettings& settings);
+
+// Empty, or the sentence that tells the user that the file's odbc value, and not
+// the dialog's, is what the program connects with.
+std::string odbcnote(const ConnectionSettings& settings);
 
 // Copies the settings file to "<file>.bak" when it exists, then writes the keys
 // that the dialog owns through writeini. Raises Failure(accesserror) whose text

@@ -9,8 +9,8 @@ namespace hizlikdv::app {
 
 std::string steptitle(std::size_t step) {
     const vatchange::Statement& s = vatchange::statements.at(step);
-    return "Adım " + std::to_string(step + 1) + "/" + std::to_string(vatchange::statements.size()) + ": " +
-           s.table + " %" + s.from + " → %" + s.to;
+    return "Adım " + std::to_string(step + 1) + "/" + std::to_string(vatchange::statements.size()) + ": " + s.table +
+           " %" + s.from + " → %" + s.to;
 }
 
 std::string progresstext(const runner::Status& status) {

@@ -1,11 +1,92 @@
 #include "app/resultbox.h"
 
+#include "platform/uiservices.h"
+
+#include <cstring>
+
 namespace hizlikdv::app {
 
-std::string resultline(const vatchange::Report&, std::size_t) { return {}; }
+namespace {
 
-std::string resultmessage(const vatchange::Report& report) { return report.message(); }
+// A table as the shop's owner knows it, with the name that the database gives it.
+std::string tablename(const char* table) {
+    if (std::strcmp(table, "grub") == 0) return "Ürün grupları (grub)";
+    if (std::strcmp(table, "urunler") == 0) return "Ürünler (urunler)";
+    return table;
+}
 
-int resultstyle(const vatchange::Report& report) { return report.messagestyle(); }
+std::string stephead(std::size_t step) {
+    const vatchange::Statement& s = vatchange::statements.at(step);
+    return tablename(s.table) + ": %" + s.from + " → %" + s.to;
+}
+
+// The steps that the report has a word for: every step, except those after the
+// one that a cancel stopped.
+std::size_t stepsshown(const vatchange::Report& report) {
+    if (report.outcome == vatchange::Outcome::interrupted) return report.stoppedat + 1;
+    return vatchange::statements.size();
+}
+
+std::string lines(const vatchange::Report& report) {
+    std::string text;
+    for (std::size_t i = 0; i < stepsshown(report); ++i) text += resultline(report, i) + "\n";
+    if (!report.note.empty()) text += "Not: " + vatchange::oneline(report.note) + "\n";
+    return text;
+}
+
+bool anychanged(const vatchange::Report& report) {
+    for (const auto& step : report.steps)
+        if (step.rows && *step.rows > 0) return true;
+    return false;
+}
+
+bool noneran(const vatchange::Report& report) {
+    for (const auto& step : report.steps)
+        if (step.rows) return false;
+    return true;
+}
+
+std::string interrupted(const vatchange::Report& report) {
+    std::string text = "İŞLEM DURDURULDU\n\n" + lines(report) + "\n";
+    if (report.stoppedat + 1 < vatchange::statements.size()) text += "Sonraki adımlar yapılmadı. ";
+    if (report.stoppedat == 0) return text + "Hiçbir kayıt değiştirilmedi.";
+    return text + "Biten adımların değişiklikleri veritabanında kaldı.";
+}
+
+}  // namespace
+
+std::string resultline(const vatchange::Report& report, std::size_t step) {
+    const vatchange::StepResult& result = report.steps.at(step);
+    std::string head = stephead(step) + ", ";
+    if (result.rows) return head + std::to_string(*result.rows) + " kayıt";
+    if (result.cancelled) return head + "durduruldu; değişikliği geri alındı";
+    if (report.outcome == vatchange::Outcome::interrupted && step == report.stoppedat)
+        return head + "başlamadan durduruldu";
+    return head + "hata: " + vatchange::oneline(result.error);
+}
+
+std::string resultmessage(const vatchange::Report& report) {
+    switch (report.outcome) {
+    case vatchange::Outcome::done: return "İŞLEMİNİZ YAPILDI\n\n" + lines(report);
+    case vatchange::Outcome::statementsfailed:
+        if (noneran(report)) return "İŞLEM YAPILAMADI\n\n" + lines(report) + "\nHiçbir kayıt değiştirilmedi.";
+        return "İŞLEM TAMAMLANAMADI\n\n" + lines(report) +
+               "\nYapılan adımların değişiklikleri veritabanında kaldı; yapılamayanlar için "
+               "veritabanını kontrol edip işlemi tekrarlayın.";
+    case vatchange::Outcome::interrupted: return interrupted(report);
+    case vatchange::Outcome::notconnected: break;
+    }
+    std::string text = "İŞLEM YAPILAMADI\n\n" + report.cause + "\n\n";
+    if (!anychanged(report)) return text + "Hiçbir kayıt değiştirilmedi.";
+    return text + "Önceki bağlantı üzerinden yapılanlar:\n" + lines(report);
+}
+
+int resultstyle(const vatchange::Report& report) {
+    switch (report.outcome) {
+    case vatchange::Outcome::done: return platform::style::ok + platform::style::information;
+    case vatchange::Outcome::interrupted: return platform::style::ok + platform::style::warning;
+    default: return platform::style::ok + platform::style::critical;
+    }
+}
 
 }  // namespace hizlikdv::app

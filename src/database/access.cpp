@@ -202,6 +202,20 @@ bool drivermissing(const Failure& failure) {
     return failure.sqlstate() == "IM002" || failure.sqlstate().rfind("01", 0) == 0;
 }
 
+// A missing driver, in words the user can act on: which driver, and of which
+// bitness, since a 64-bit program cannot load a 32-bit driver that is installed.
+// The driver manager's own text follows for whoever helps. A string that names
+// no driver (a data source) keeps the driver manager's text alone.
+Failure missingdriver(const Failure& failure, const std::string& odbc) {
+    std::string driver;
+    try {
+        driver = keywordvalue(parseodbc(odbc), "Driver");
+    } catch (const Failure&) {
+    }
+    if (driver.empty()) return failure;
+    return Failure(failure.number(), drivernotinstalled(driver) + "\n" + failure.description(), failure.sqlstate());
+}
+
 // The Access driver that comes with 32-bit Windows is the older one: when the newer
 // one is not installed, the older one gets its turn. When neither is, the failure
 // names the newer one.
@@ -210,14 +224,18 @@ void Connection::Impl::connect(std::string& odbc) {
     try {
         session.emplace(odbc, connectiontimeout);
     } catch (const Failure& failure) {
-        if (!drivermissing(failure) || odbc.compare(0, newer.size(), newer) != 0) throw;
-        odbc.replace(0, newer.size(), std::string("Driver={") + olderaccessdriver + "}");
+        if (!drivermissing(failure)) throw;
+        if (odbc.compare(0, newer.size(), newer) != 0) throw missingdriver(failure, odbc);
+        std::string older = odbc;
+        older.replace(0, newer.size(), std::string("Driver={") + olderaccessdriver + "}");
         try {
-            session.emplace(odbc, connectiontimeout);
-        } catch (const Failure& older) {
-            if (drivermissing(older)) throw failure;
+            session.emplace(older, connectiontimeout);
+        } catch (const Failure& olderfailure) {
+            wipe(older);
+            if (drivermissing(olderfailure)) throw missingdriver(failure, odbc);
             throw;
         }
+        wipe(older);
     }
 }
 
@@ -445,6 +463,12 @@ Value Recordset::field(const std::string& name) const {
     for (std::size_t i = 0; i < impl_->columns.size(); ++i)
         if (sameletters(impl_->columns[i].name, name)) return impl_->currentrow()[i];
     throw Failure(failurenumber::itemnotfound, "Alan bulunamadı: " + name);
+}
+
+std::string bitness() { return sizeof(void*) == 4 ? "32 bit" : "64 bit"; }
+
+std::string drivernotinstalled(const std::string& driver) {
+    return bitness() + " '" + driver + "' kurulu değil";
 }
 
 }  // namespace hizlikdv::database

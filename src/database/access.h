@@ -27,6 +27,13 @@ inline constexpr int defaultcommandtimeout = 30;  // seconds
 inline constexpr const char* jetpasswordproperty = jetpasswordkeyword;
 inline constexpr const char* sqlserverdriverproperty = "SQL Server Driver";
 
+// "32 bit" or "64 bit": the program's own, which is the only kind of ODBC driver
+// that it can load.
+std::string bitness();
+// A driver that the driver manager could not find or load, as the user is told:
+// "64 bit 'SQLite3' kurulu değil".
+std::string drivernotinstalled(const std::string& driver);
+
 class Connection {
 public:
     Connection();

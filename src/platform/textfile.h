@@ -13,6 +13,13 @@
 
 namespace hizlikdv::platform {
 
+// How the system's own text files end a line (what its editors expect).
+#ifdef _WIN32
+inline constexpr const char* textlineend = "\r\n";
+#else
+inline constexpr const char* textlineend = "\n";
+#endif
+
 // A Failure with a file number of failure.h and its English description ("File
 // not found"), worded as the platform's file statements have always reported
 // them, so that a message built from one reads the same on every system; any

@@ -12,12 +12,15 @@ namespace hizlikdv::platform {
 // The program's title: the title bar of the window and of every box given no title.
 inline constexpr const char* programtitle = "HIZLI KDV DEĞİŞİMİ";
 
-// Message box styles: a button set (0 OK, 4 Yes and No) plus an icon (16 critical, 32 question).
+// Message box styles: a button set (0 OK, 4 Yes and No) plus an icon (16 critical,
+// 32 question, 48 warning, 64 information).
 namespace style {
 inline constexpr int ok = 0;
 inline constexpr int yesno = 4;
 inline constexpr int critical = 16;
 inline constexpr int question = 32;
+inline constexpr int warning = 48;
+inline constexpr int information = 64;
 }  // namespace style
 
 // Buttons as a message box returns them.

@@ -1,0 +1,329 @@
+// The connection settings as the dialog reads, checks, saves and tries them: a
+// real settings file through the profile routines, real SQLite files, the real
+// driver manager, and a loopback port where nothing listens.
+#include "app/connectionsettings.h"
+
+#include "platform/codepage.h"
+#include "platform/failure.h"
+#include "platform/programfolder.h"
+#include "support/loopback.h"
+#include "support/rowname.h"
+#include "support/settingsfile.h"
+#include "support/sqlitefile.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace hizlikdv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A settings file as a shop keeps it: comments, a section of another program, and
+// keys of ours that the dialog does not own. CR LF, Windows-1254.
+const std::string shopfile = platform::toansi(
+    "; Kasa bilgisayarı ayarları\r\n"
+    "[genel]\r\n"
+    "dil=tr\r\n"
+    "\r\n"
+    "[ayar]\r\n"
+    "; 1: Access dosyası, 2: SQL Server\r\n"
+    "veritabani=1\r\n"
+    "ip=C:\\Dükkân\\eski.mdb\r\n"
+    "kasa=3\r\n"
+    "; son satır\r\n");
+
+class ConnectionSettingsFile : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string file = dir.file("PELTA.dll");
+    ayarmodul::NamedFile location{file};
+};
+
+TEST_F(ConnectionSettingsFile, LoadsTheKeysOfBothEngines) {
+    writesettings(file, {{"veritabani", "2"},
+                         {"ip", "C:\\Dükkân\\veri.mdb"},
+                         {"jetsifre", "erişim"},
+                         {"sqladi", "KASA\\SQLEXPRESS"},
+                         {"port", "1433"},
+                         {"sqldata", "dukkan"},
+                         {"sql_baglanti_sekli", "0"},
+                         {"sqlkullanici", "sa"},
+                         {"sqlsifre", "şifre"},
+                         {"sqlsurucu", "ODBC Driver 17 for SQL Server"},
+                         {"odbc", "DSN=kasa"}});
+    app::ConnectionSettings s = app::loadsettings(location);
+    EXPECT_FALSE(s.databasefile);
+    EXPECT_EQ(s.path, "C:\\Dükkân\\veri.mdb");
+    EXPECT_EQ(s.jetpassword, "erişim");
+    EXPECT_EQ(s.server, "KASA\\SQLEXPRESS");
+    EXPECT_EQ(s.port, "1433");
+    EXPECT_EQ(s.database, "dukkan");
+    EXPECT_TRUE(s.windowssignin);
+    EXPECT_EQ(s.user, "sa");
+    EXPECT_EQ(s.password, "şifre");
+    EXPECT_EQ(s.driver, "ODBC Driver 17 for SQL Server");
+    EXPECT_NE(app::odbcnote(s), "");
+}
+
+// A missing file is no failure: the dialog opens empty, on a database file.
+TEST_F(ConnectionSettingsFile, MissingFileLoadsEmptyValues) {
+    app::ConnectionSettings s = app::loadsettings(location);
+    EXPECT_TRUE(s.databasefile);
+    EXPECT_EQ(s.path, "");
+    EXPECT_FALSE(s.windowssignin);
+    EXPECT_EQ(app::odbcnote(s), "");
+    EXPECT_FALSE(fs::exists(file));
+}
+
+app::ConnectionSettings server() {
+    app::ConnectionSettings s;
+    s.databasefile = false;
+    s.server = "127.0.0.1";
+    s.port = "1433";
+    s.database = "dükkan";
+    s.user = "kasiyer";
+    s.password = "gizli-Şifre";
+    return s;
+}
+
+// The dialog writes its keys through writeini, nothing else: the file equals one
+// on which writeini stored the same keys. A key that already holds its value, and
+// an empty key that the file lacks, are not written.
+TEST_F(ConnectionSettingsFile, SaveWritesWhatWriteiniWritesAndKeepsTheRest) {
+    writefile(file, shopfile);
+    std::string expected = dir.file("beklenen.dll");
+    writefile(expected, shopfile);
+    const std::pair<std::string, std::string> written[] = {{"veritabani", "2"},         {"ip", ""},
+                                                           {"sqladi", "127.0.0.1"},     {"port", "1433"},
+                                                           {"sqldata", "dükkan"},       {"sql_baglanti_sekli", "1"},
+                                                           {"sqlkullanici", "kasiyer"}, {"sqlsifre", "gizli-Şifre"}};
+    for (const auto& [key, value] : written) {
+        std::string section = "ayar", k = key, v = value, f = expected;
+        ayarmodul::writeini(section, k, v, f);
+    }
+
+    app::savesettings(location, server());
+
+    EXPECT_EQ(readfile(file), readfile(expected));
+    EXPECT_EQ(readfile(file + ".bak"), shopfile);
+    std::string text = platform::fromansi(readfile(file));
+    for (const char* kept : {"; Kasa bilgisayarı ayarları\r\n", "[genel]\r\ndil=tr\r\n", "kasa=3\r\n",
+                             "; 1: Access dosyası, 2: SQL Server\r\n", "; son satır\r\n"})
+        EXPECT_NE(text.find(kept), std::string::npos) << kept;
+    EXPECT_EQ(text.find("jetsifre"), std::string::npos) << "an empty key that the file lacked was added";
+}
+
+TEST_F(ConnectionSettingsFile, SavedValuesLoadAgain) {
+    app::ConnectionSettings s = server();
+    s.windowssignin = true;
+    s.driver = "FreeTDS";
+    app::savesettings(location, s);
+    EXPECT_FALSE(fs::exists(file + ".bak")) << "there was no file to keep";
+    app::ConnectionSettings back = app::loadsettings(location);
+    EXPECT_FALSE(back.databasefile);
+    EXPECT_EQ(back.server, s.server);
+    EXPECT_EQ(back.database, s.database);
+    EXPECT_TRUE(back.windowssignin);
+    EXPECT_EQ(back.driver, s.driver);
+
+    back.databasefile = true;
+    back.path = dir.file("şube.db");
+    app::savesettings(location, back);
+    EXPECT_TRUE(app::loadsettings(location).databasefile);
+    EXPECT_EQ(app::loadsettings(location).path, back.path);
+}
+
+// A number that already selects the engine is left as it is written.
+TEST_F(ConnectionSettingsFile, SaveKeepsAnEngineNumberThatMeansTheSame) {
+    writesettings(file, {{"veritabani", "01"}, {"ip", "a.mdb"}});
+    app::ConnectionSettings s = app::loadsettings(location);
+    s.path = "b.mdb";
+    app::savesettings(location, s);
+    EXPECT_EQ(readfile(file), "[ayar]\r\nveritabani=01\r\nip=b.mdb\r\n");
+}
+
+// Whether this user writes where the test has taken the right away: root does,
+// and Windows keeps no one out of a folder for its read-only mark.
+bool canstillwrite(const fs::path& path) {
+    bool written = static_cast<bool>(std::ofstream(path, std::ios::app));
+    return written;
+}
+
+// What savesettings raised; nothing when it saved.
+std::optional<std::string> savefailure(const ayarmodul::SettingsLocation& location) {
+    try {
+        app::savesettings(location, server());
+    } catch (const Failure& failure) {
+        return failure.description();
+    }
+    return std::nullopt;
+}
+
+// The folder of a program installed under Program Files is read-only for the
+// user: the message says which file and why. Run by scripts/test as user nobody
+// too, since root writes anywhere.
+TEST_F(ConnectionSettingsFile, SaveIntoAReadOnlyFolderSaysWhereAndWhy) {
+    fs::path folder = dir.path() / "Program Files";
+    fs::create_directory(folder);
+    ayarmodul::NamedFile inside{(folder / "PELTA.dll").generic_string()};
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    if (canstillwrite(folder / "deneme")) {
+        fs::permissions(folder, fs::perms::owner_all);
+        GTEST_SKIP() << "this user writes into read-only folders (root does); scripts/test runs this as user nobody";
+    }
+    std::optional<std::string> failure = savefailure(inside);
+    fs::permissions(folder, fs::perms::owner_all);
+    ASSERT_TRUE(failure) << "saved into a read-only folder";
+    EXPECT_EQ(failure->rfind("Ayar dosyası kaydedilemedi: " + inside.build() + "\n", 0), 0u) << *failure;
+    EXPECT_NE(failure->find("yazma izni yok"), std::string::npos) << *failure;
+    EXPECT_FALSE(fs::exists(inside.build()));
+}
+
+// A read-only file in a folder that takes the .bak: the file stays as it was.
+TEST_F(ConnectionSettingsFile, SaveOntoAReadOnlyFileSaysWhereAndKeepsIt) {
+    writefile(file, shopfile);
+    fs::permissions(file, fs::perms::owner_read);
+    if (canstillwrite(file))
+        GTEST_SKIP() << "this user writes read-only files (root does); scripts/test runs this as user nobody";
+    std::optional<std::string> failure = savefailure(location);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(failure) << "saved onto a read-only file";
+    EXPECT_EQ(failure->rfind("Ayar dosyası kaydedilemedi: " + file + "\n", 0), 0u) << *failure;
+    EXPECT_NE(failure->find("yazma izni yok"), std::string::npos) << *failure;
+    EXPECT_EQ(readfile(file), shopfile);
+}
+
+struct ValidateCase {
+    const char* name;
+    app::ConnectionSettings settings;
+    std::vector<std::string> problems;  // each starts so
+};
+
+class Validate : public ::testing::TestWithParam<ValidateCase> {
+protected:
+    TempDir dir;
+};
+
+app::ConnectionSettings withport(std::string port) {
+    app::ConnectionSettings s = server();
+    s.port = std::move(port);
+    return s;
+}
+
+app::ConnectionSettings databasefile(std::string path) {
+    app::ConnectionSettings s;
+    s.path = std::move(path);
+    return s;
+}
+
+TEST_P(Validate, NamesEachProblem) {
+    app::ConnectionSettings s = GetParam().settings;
+    // Paths of the rows are relative to the test's folder.
+    if (s.databasefile && !s.path.empty()) {
+        s.path = dir.file(s.path);
+        writefile(dir.file("var.db"), "");
+        fs::create_directory(dir.path() / "klasor");
+    }
+    std::vector<std::string> problems = app::validate(s);
+    ASSERT_EQ(problems.size(), GetParam().problems.size()) << ::testing::PrintToString(problems);
+    for (std::size_t i = 0; i < problems.size(); ++i)
+        EXPECT_EQ(problems[i].rfind(GetParam().problems[i], 0), 0u) << problems[i];
+}
+
+app::ConnectionSettings emptyserver() {
+    app::ConnectionSettings s;
+    s.databasefile = false;
+    return s;
+}
+
+app::ConnectionSettings windowssignin() {
+    app::ConnectionSettings s = server();
+    s.user.clear();
+    s.password.clear();
+    s.windowssignin = true;
+    return s;
+}
+
+app::ConnectionSettings badletters() {
+    app::ConnectionSettings s = server();
+    s.password = "şifre€\u4e2d";
+    s.user = "a\nb";
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Validate,
+    ::testing::Values(ValidateCase{"ServerComplete", server(), {}}, ValidateCase{"ServerWithoutPort", withport(""), {}},
+                      ValidateCase{"PortLowest", withport("1"), {}}, ValidateCase{"PortHighest", withport("65535"), {}},
+                      ValidateCase{"PortNought", withport("0"), {"Port 1 ile 65535"}},
+                      ValidateCase{"PortTooHigh", withport("65536"), {"Port 1 ile 65535"}},
+                      ValidateCase{"PortLongDigits", withport("0000001433"), {"Port 1 ile 65535"}},
+                      ValidateCase{"PortNotANumber", withport("14a3"), {"Port 1 ile 65535"}},
+                      ValidateCase{"PortNegative", withport("-1"), {"Port 1 ile 65535"}},
+                      ValidateCase{
+                          "ServerEmpty", emptyserver(), {"Sunucu adı boş", "Veritabanı adı boş", "Kullanıcı adı boş"}},
+                      ValidateCase{"WindowsSigninNeedsNoUser", windowssignin(), {}},
+                      ValidateCase{"LettersTheFileCannotHold",
+                                   badletters(),
+                                   {"Kullanıcı adı satır sonu", "Şifre Türkçe Windows karakterleri"}},
+                      ValidateCase{"FileThere", databasefile("var.db"), {}},
+                      ValidateCase{"FileMissing", databasefile("yok.db"), {"Veritabanı dosyası bulunamadı"}},
+                      ValidateCase{"FileIsAFolder", databasefile("klasor"), {"Veritabanı dosyası bir klasör"}},
+                      ValidateCase{"FileNotChosen", databasefile(""), {"Veritabanı dosyası seçilmedi"}}),
+    RowName{});
+
+TEST(TryConnection, OpensARealSqliteFile) {
+    TempDir dir;
+    std::string db = dir.file("dükkân.db");
+    makeshopdb(db, {"'8'"}, {"'18'"});
+    std::string before = dumpdb(db);
+    app::ConnectionSettings s;
+    s.path = db;
+    EXPECT_EQ(app::tryconnection(s), "Bağlantı kuruldu.");
+    EXPECT_EQ(dumpdb(db), before);
+}
+
+// A missing file is not created by trying it.
+TEST(TryConnection, MissingFileIsNamedAndNotCreated) {
+    TempDir dir;
+    app::ConnectionSettings s;
+    s.path = dir.file("yok.db");
+    std::string answer = app::tryconnection(s);
+    EXPECT_EQ(answer.rfind("Bağlantı kurulamadı:\n", 0), 0u) << answer;
+    EXPECT_FALSE(fs::exists(s.path));
+}
+
+TEST(TryConnection, MissingDriverIsNamedWithItsBitness) {
+    app::ConnectionSettings s = server();
+    s.driver = "Olmayan Sürücü 9";
+    std::string answer = app::tryconnection(s);
+    EXPECT_NE(answer.find(app::bitness() + " 'Olmayan Sürücü 9' kurulu değil"), std::string::npos) << answer;
+    EXPECT_EQ(answer.find("gizli"), std::string::npos) << answer;
+}
+
+// The server's port refuses at once: the driver's answer, without the password.
+TEST(TryConnection, RefusedPortGivesTheDriversAnswerWithoutThePassword) {
+    app::ConnectionSettings s = server();
+    s.port = std::to_string(refusedport());
+    std::string answer = app::tryconnection(s);
+    EXPECT_EQ(answer.rfind("Bağlantı kurulamadı:\n", 0), 0u) << answer;
+    EXPECT_GT(answer.size(), std::string("Bağlantı kurulamadı:\n").size());
+    EXPECT_EQ(answer.find("gizli"), std::string::npos) << answer;
+}
+
+TEST(Drivers, ListsTheDriversOfThisProgramsBitness) {
+    EXPECT_EQ(app::bitness(), sizeof(void*) == 4 ? "32 bit" : "64 bit");
+    std::vector<std::string> drivers = app::installeddrivers();
+    // The tests' own SQLite driver is installed for both programs.
+    bool sqlite = false;
+    for (const auto& name : drivers) sqlite = sqlite || name.find("SQLite3") != std::string::npos;
+    EXPECT_TRUE(sqlite) << ::testing::PrintToString(drivers);
+}
+
+}  // namespace
+}  // namespace hizlikdv::testing

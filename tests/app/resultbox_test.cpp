@@ -1,0 +1,152 @@
+// What the window says while a change runs and when it ends: the progress
+// window's lines, and the result box worded for the shop's owner. The headless
+// lines are another thing and stay as they are (vatchange_test).
+#include "app/resultbox.h"
+#include "app/progress.h"
+
+#include "platform/uiservices.h"
+#include "support/rowname.h"
+
+#include <gtest/gtest.h>
+
+namespace hizlikdv::testing {
+namespace {
+
+TEST(Progress, NamesEachStepByItsTableAndRates) {
+    EXPECT_EQ(app::steptitle(0), "Adım 1/4: grub %8 → %10");
+    EXPECT_EQ(app::steptitle(1), "Adım 2/4: grub %18 → %20");
+    EXPECT_EQ(app::steptitle(2), "Adım 3/4: urunler %8 → %10");
+    EXPECT_EQ(app::steptitle(3), "Adım 4/4: urunler %18 → %20");
+    EXPECT_THROW(app::steptitle(4), std::out_of_range);
+}
+
+struct ProgressCase {
+    const char* name;
+    runner::Status status;
+    std::string text;
+};
+
+class ProgressText : public ::testing::TestWithParam<ProgressCase> {};
+
+TEST_P(ProgressText, ShowsStepSecondsAndTheLock) { EXPECT_EQ(app::progresstext(GetParam().status), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgressText,
+    ::testing::Values(
+        ProgressCase{"Connecting", {std::nullopt, 0.7, false}, "Bağlanılıyor…\n0 sn"},
+        ProgressCase{"RunningStepWholeSecondsOnly", {2, 12.97, false}, "Adım 3/4: urunler %8 → %10\n12 sn"},
+        ProgressCase{"WaitingOnALock",
+                     {0, 3.2, true},
+                     "Adım 1/4: grub %8 → %10\n3 sn\nVeritabanı kilitli, başka bir program kullanıyor olabilir; "
+                     "bekleniyor…"},
+        // A clock read a moment before the step began must not show "-1 sn".
+        ProgressCase{"NegativeSecondsReadAsNought", {3, -0.001, false}, "Adım 4/4: urunler %18 → %20\n0 sn"}),
+    RowName{});
+
+vatchange::StepResult rows(long n) { return {n, {}, false}; }
+vatchange::StepResult error(const char* text) { return {std::nullopt, text, false}; }
+vatchange::StepResult cancelled() { return {std::nullopt, {}, true}; }
+vatchange::StepResult notrun() { return {}; }
+
+vatchange::Report report(vatchange::Outcome outcome, std::array<vatchange::StepResult, 4> steps,
+                         std::size_t stoppedat = 0, std::string cause = {}, std::string note = {}) {
+    vatchange::Report r;
+    r.outcome = outcome;
+    r.steps = std::move(steps);
+    r.stoppedat = stoppedat;
+    r.cause = std::move(cause);
+    r.note = std::move(note);
+    return r;
+}
+
+struct ResultCase {
+    const char* name;
+    vatchange::Report report;
+    std::string message;
+    int style;
+};
+
+class ResultBox : public ::testing::TestWithParam<ResultCase> {};
+
+TEST_P(ResultBox, ReadsNaturally) {
+    EXPECT_EQ(app::resultmessage(GetParam().report), GetParam().message);
+    EXPECT_EQ(app::resultstyle(GetParam().report), GetParam().style);
+}
+
+using vatchange::Outcome;
+namespace style = platform::style;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResultBox,
+    ::testing::Values(
+        ResultCase{"AllDone", report(Outcome::done, {rows(3), rows(0), rows(12), rows(1)}),
+                   "İŞLEMİNİZ YAPILDI\n\n"
+                   "Ürün grupları (grub): %8 → %10, 3 kayıt\n"
+                   "Ürün grupları (grub): %18 → %20, 0 kayıt\n"
+                   "Ürünler (urunler): %8 → %10, 12 kayıt\n"
+                   "Ürünler (urunler): %18 → %20, 1 kayıt\n",
+                   style::information},
+        // The driver's text may span lines: one line per step all the same.
+        ResultCase{"OneStepFailed",
+                   report(Outcome::statementsfailed, {rows(3), rows(1), rows(5), error("kilitli\nveritabanı")}),
+                   "İŞLEM TAMAMLANAMADI\n\n"
+                   "Ürün grupları (grub): %8 → %10, 3 kayıt\n"
+                   "Ürün grupları (grub): %18 → %20, 1 kayıt\n"
+                   "Ürünler (urunler): %8 → %10, 5 kayıt\n"
+                   "Ürünler (urunler): %18 → %20, hata: kilitli veritabanı\n"
+                   "\nYapılan adımların değişiklikleri veritabanında kaldı; yapılamayanlar için veritabanını "
+                   "kontrol edip işlemi tekrarlayın.",
+                   style::critical},
+        ResultCase{"EveryStepFailed",
+                   report(Outcome::statementsfailed, {error("a"), error("b"), error("c"), error("d")}),
+                   "İŞLEM YAPILAMADI\n\n"
+                   "Ürün grupları (grub): %8 → %10, hata: a\n"
+                   "Ürün grupları (grub): %18 → %20, hata: b\n"
+                   "Ürünler (urunler): %8 → %10, hata: c\n"
+                   "Ürünler (urunler): %18 → %20, hata: d\n"
+                   "\nHiçbir kayıt değiştirilmedi.",
+                   style::critical},
+        ResultCase{"StoppedInTheThirdStep", report(Outcome::interrupted, {rows(3), rows(1), cancelled(), notrun()}, 2),
+                   "İŞLEM DURDURULDU\n\n"
+                   "Ürün grupları (grub): %8 → %10, 3 kayıt\n"
+                   "Ürün grupları (grub): %18 → %20, 1 kayıt\n"
+                   "Ürünler (urunler): %8 → %10, durduruldu; değişikliği geri alındı\n"
+                   "\nSonraki adımlar yapılmadı. Biten adımların değişiklikleri veritabanında kaldı.",
+                   style::warning},
+        ResultCase{"StoppedBeforeTheFirstStepBegan",
+                   report(Outcome::interrupted, {notrun(), notrun(), notrun(), notrun()}, 0),
+                   "İŞLEM DURDURULDU\n\n"
+                   "Ürün grupları (grub): %8 → %10, başlamadan durduruldu\n"
+                   "\nSonraki adımlar yapılmadı. Hiçbir kayıt değiştirilmedi.",
+                   style::warning},
+        ResultCase{"StoppedInTheLastStep", report(Outcome::interrupted, {rows(3), rows(1), rows(2), cancelled()}, 3),
+                   "İŞLEM DURDURULDU\n\n"
+                   "Ürün grupları (grub): %8 → %10, 3 kayıt\n"
+                   "Ürün grupları (grub): %18 → %20, 1 kayıt\n"
+                   "Ürünler (urunler): %8 → %10, 2 kayıt\n"
+                   "Ürünler (urunler): %18 → %20, durduruldu; değişikliği geri alındı\n"
+                   "\nBiten adımların değişiklikleri veritabanında kaldı.",
+                   style::warning},
+        ResultCase{"NotConnected", report(Outcome::notconnected, {}, 0, "64 bit 'SQLite3' kurulu değil\n[unixODBC]..."),
+                   "İŞLEM YAPILAMADI\n\n64 bit 'SQLite3' kurulu değil\n[unixODBC]...\n\nHiçbir kayıt değiştirilmedi.",
+                   style::critical},
+        ResultCase{"NotConnectedAfterAnEarlierConnectionServed",
+                   report(Outcome::notconnected, {rows(2), rows(0), rows(0), error("x")}, 0, "sunucu yok", "ağ koptu"),
+                   "İŞLEM YAPILAMADI\n\nsunucu yok\n\nÖnceki bağlantı üzerinden yapılanlar:\n"
+                   "Ürün grupları (grub): %8 → %10, 2 kayıt\n"
+                   "Ürün grupları (grub): %18 → %20, 0 kayıt\n"
+                   "Ürünler (urunler): %8 → %10, 0 kayıt\n"
+                   "Ürünler (urunler): %18 → %20, hata: x\n"
+                   "Not: ağ koptu\n",
+                   style::critical}),
+    RowName{});
+
+// The headless lines are read by scripts: the window's wording leaves them be.
+TEST(ResultBox, LeavesTheHeadlessLinesAsTheyAre) {
+    auto r = report(Outcome::done, {rows(3), rows(0), rows(12), rows(1)});
+    EXPECT_EQ(r.line(0), "grub 8 -> 10: 3 satır");
+    EXPECT_EQ(r.summary(), "İŞLEMİNİZ YAPILDI");
+}
+
+}  // namespace
+}  // namespace hizlikdv::testing
