@@ -34,6 +34,7 @@
 #include <qdrawutil.h>
 
 #include <filesystem>
+#include <thread>
 #include <utility>
 
 // Q_INIT_RESOURCE must be used outside any namespace. The front end is a static
@@ -114,7 +115,6 @@ private:
 };
 
 constexpr int questionstyle = platform::style::yesno + platform::style::question;
-constexpr int information = 64;
 
 QString withouttrailingspaces(QString line) {
     while (line.endsWith(QLatin1Char(' '))) line.chop(1);
@@ -252,24 +252,20 @@ Label1::Label1(platform::UiServices& ui, const ayarmodul::SettingsLocation& sett
 
 void Label1::buildmenu() {
     menu_->setObjectName(QStringLiteral("baglam"));
-    const std::pair<const char*, void (Label1::*)()> entries[] = {
-        {texts::menusettings, nullptr},
-        {texts::menupreview, &Label1::openpreview},
-        {texts::menuguide, &Label1::openguide},
-        {texts::menuabout, &Label1::showabout},
+    const std::pair<const char*, std::function<void()>> entries[] = {
+        {texts::menusettings, [this] { opensettings(); }},
+        {texts::menupreview, [this] { openpreview(); }},
+        {texts::menuguide, [this] { openguide(); }},
+        {texts::menuabout, [this] { showabout(); }},
     };
-    for (const auto& [text, handler] : entries) {
-        QAction* action = menu_->addAction(QString::fromUtf8(text));
-        if (handler)
-            connect(action, &QAction::triggered, this, [this, handler = handler] { guarded([this, handler] { (this->*handler)(); }); });
-        else
-            connect(action, &QAction::triggered, this, [this] { guarded([this] { opensettings(); }); });
-    }
+    for (const auto& [text, handler] : entries)
+        connect(menu_->addAction(QString::fromUtf8(text)), &QAction::triggered, this,
+                [this, handler = handler] { guarded(handler); });
 }
 
 void Label1::contextMenuEvent(QContextMenuEvent* event) {
     // The settings and the database belong to the worker while a change runs.
-    for (QAction* action : menu_->actions()) action->setEnabled(!running_);
+    for (QAction* action : menu_->actions()) action->setEnabled(!running_ && !previewing_);
     menu_->popup(event->globalPos());
     event->accept();
 }
@@ -372,13 +368,35 @@ void Label1::opensettings(bool empty) {
 }
 
 void Label1::openpreview() {
+    if (running_ || previewing_) return;
+    WorkerUi worker(ui_, *this);
     check::Result result;
     {
         Busy busy(*sikistir_);
-        result = check::run(ui_, settings_);
+        previewing_ = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{previewing_};
+        // Off this thread as the change is: a database that another program
+        // holds locked must not freeze the window.
+        bool finished = false;
+        std::exception_ptr raised;
+        std::thread reader([&] {
+            try {
+                result = check::run(worker, settings_);
+            } catch (...) {
+                raised = std::current_exception();
+            }
+            QMetaObject::invokeMethod(this, [&finished] { finished = true; }, Qt::QueuedConnection);
+        });
+        while (!finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        reader.join();
+        if (raised) std::rethrow_exception(raised);
     }
     PreviewDialog dialog(ui_, QString::fromStdString(app::previewtext(result)), this);
     dialog.exec();
+    if (worker.settingswanted()) opensettings();
 }
 
 void Label1::openguide() {
@@ -388,7 +406,7 @@ void Label1::openguide() {
 }
 
 void Label1::showabout() {
-    ui_.messagebox(app::abouttext(settings_), information, std::nullopt);
+    ui_.messagebox(app::abouttext(settings_), platform::style::information, std::nullopt);
 }
 
 }  // namespace hizlikdv::qtwindow

@@ -128,6 +128,7 @@ private:
     // While a change runs.
     runner::Runner* running_ = nullptr;
     ProgressDialog* progress_ = nullptr;
+    bool previewing_ = false;  // the preview reads the database
     bool asking_ = false;   // the question of KAPAT is up
     bool closing_ = false;  // answered Yes: end once the change has stopped
 };

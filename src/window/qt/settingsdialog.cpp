@@ -16,7 +16,6 @@ namespace hizlikdv::qtwindow {
 
 namespace {
 
-constexpr int information = 64;
 constexpr const char* connected = "Bağlantı kuruldu.";
 
 QString qs(const char* text) { return QString::fromUtf8(text); }
@@ -176,7 +175,7 @@ void SettingsDialog::browse() {
 
 void SettingsDialog::tryconnection() {
     const std::string answer = app::tryconnection(values());
-    box(answer, answer == connected ? information : platform::style::critical);
+    box(answer, answer == connected ? platform::style::information : platform::style::critical);
 }
 
 void SettingsDialog::save() {
@@ -193,7 +192,7 @@ void SettingsDialog::save() {
         box(failure.description(), platform::style::critical);
         return;
     }
-    box(texts::saved, information);
+    box(texts::saved, platform::style::information);
     accept();
 }
 

@@ -290,7 +290,7 @@ TEST_F(Label1OnDatabase, ClickOnSikistirChangesTheRatesAndSaysSo) {
     EXPECT_EQ(hizlikdv::testing::kdvcolumn(db, "grub"), std::vector<std::string>({"text:10", "text:20", "text:10"}));
     EXPECT_EQ(hizlikdv::testing::kdvcolumn(db, "urunler"), std::vector<std::string>({"text:20", "text:1"}));
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].style, platform::style::ok);
+    EXPECT_EQ(ui.shown[0].style, platform::style::ok + platform::style::information);
     EXPECT_FALSE(ui.shown[0].title.has_value());
     EXPECT_EQ(ui.shown[0].text.rfind("İŞLEMİNİZ YAPILDI", 0), 0u) << ui.shown[0].text;
 }
