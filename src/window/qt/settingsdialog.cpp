@@ -48,6 +48,7 @@ SettingsDialog::SettingsDialog(platform::UiServices& ui, const ayarmodul::Settin
     : QDialog(parent), ui_(ui), settings_(settings) {
     setObjectName(QStringLiteral("baglantiayarlari"));
     setWindowTitle(qs(texts::settingstitle));
+    setMinimumWidth(480);  // room for a whole path
 
     file_ = named(new QRadioButton(qs(texts::enginefile), this), "veritabanidosyasi");
     server_ = named(new QRadioButton(qs(texts::engineserver), this), "sqlserver");
