@@ -2,8 +2,11 @@
 
 #include "database/access.h"
 #include "database/connection.h"
-#include "platform/value.h"
+#include "app/checksql.h"
 #include "app/vatchange.h"
+
+#include <algorithm>
+#include <set>
 
 namespace hizlikdv::check {
 
@@ -12,36 +15,117 @@ namespace {
 const char* const tables[] = {"grub", "urunler"};
 
 // Reads all rows of a query on the shared connection, with a recordset of its own
-// so that the shared one stays as it was.
+// so that the shared one stays as it was; row returns false to stop early.
 template <class Row>
 void eachrow(const std::string& sql, Row&& row) {
     database::Recordset records;
     records.open(sql, *connection::conn);
-    for (; !records.eof(); records.movenext()) row(records);
+    for (; records.isopen() && !records.eof(); records.movenext())
+        if (!row(records)) return;
 }
 
-long count(const std::string& table, const char* rate) {
-    long rows = 0;
-    // The same comparison as the update statements, so the count is what they change.
-    eachrow("SELECT COUNT(*) FROM " + table + " where kdv = '" + rate + "'",
-            [&](database::Recordset& r) { rows = static_cast<long>(r.field(0).number()); });
-    return rows;
-}
+long whole(const Value& value) { return value.empty() ? 0 : static_cast<long>(value.number()); }
 
-TableCheck checktable(const std::string& table) {
-    TableCheck result{table, {}, {}, {}, {}, {}};
-    auto failure = ignorefailure([&] {
-        result.would8 = count(table, "8");
-        result.would18 = count(table, "18");
-        eachrow("SELECT kdv, COUNT(*) FROM " + table + " GROUP BY kdv ORDER BY kdv", [&](database::Recordset& r) {
-            Value value = r.field(0);
-            KdvCount entry{value.empty() ? std::nullopt : std::optional(value.text()),
-                           static_cast<long>(r.field(1).number())};
-            result.values.push_back(entry);
-            if (entry.value && nearmiss(*entry.value)) result.nearmisses.push_back(entry);
-        });
+bool nearmiss(const KdvCount& count) { return count.match8 + count.match18 < count.rows && rateof(count.value); }
+
+// The groups of stored values; false when a group holds more than one.
+bool readgroups(const std::string& sql, Engine engine, std::vector<KdvCount>& values) {
+    bool single = true;
+    values.clear();
+    eachrow(sql, [&](database::Recordset& r) {
+        values.push_back({storedof(engine, r, valuecolumn), whole(r.field(0)), whole(r.field(1)), whole(r.field(2))});
+        single = single && whole(r.field(singlecolumn)) == 1;
+        return true;
     });
-    if (failure) result.error = failure->description();
+    return single;
+}
+
+void readvalues(Engine engine, TableCheck& result) {
+    if (!readgroups(valuesquery(engine, result.table), engine, result.values))
+        readgroups(valuesquery(engine, result.table, /*exact=*/true), engine, result.values);
+    long would8 = 0, would18 = 0;
+    for (const auto& count : result.values) {
+        would8 += count.match8;
+        would18 += count.match18;
+    }
+    result.would8 = would8;
+    result.would18 = would18;
+    std::sort(result.values.begin(), result.values.end(),
+              [](const KdvCount& a, const KdvCount& b) { return listedbefore(a.value, b.value); });
+    for (const auto& count : result.values)
+        if (nearmiss(count)) result.nearmisses.push_back(count);
+}
+
+// The columns that let the owner find a row: the primary key from the driver's
+// catalogue (in SQLite the rowid when there is none), and a name column.
+std::vector<std::vector<std::string>> rowcolumns(Engine engine, const std::string& table) {
+    std::vector<std::string> keys;
+    ignorefailure([&] { keys = connection::conn->primarykey(table); });
+    std::vector<std::string> all;
+    ignorefailure([&] {
+        database::Recordset records;
+        records.open(columnsquery(engine, table), *connection::conn);
+        for (int i = 0; records.isopen() && i < records.fieldcount(); ++i) all.push_back(records.fieldname(i));
+    });
+    std::optional<std::string> name = namecolumn(all);
+    auto withname = [&](std::vector<std::string> columns) {
+        if (name && std::find(columns.begin(), columns.end(), *name) == columns.end()) columns.push_back(*name);
+        return columns;
+    };
+    std::vector<std::vector<std::string>> choices;
+    if (keys.empty() && engine == Engine::sqlite) choices.push_back(withname({"rowid"}));
+    choices.push_back(withname(keys));
+    // A view has no rowid, and a name column may be one that cannot be read: the
+    // last choice is the value alone.
+    if (!choices.back().empty()) choices.push_back({});
+    return choices;
+}
+
+void readrows(Engine engine, TableCheck& result, const std::vector<std::string>& columns) {
+    // The rows query finds every row that may hold a near miss; the value itself
+    // tells which do.
+    auto identity = [](const Stored& value) { return std::pair(value.kind, value.bytes); };
+    std::set<std::pair<Stored::Kind, std::string>> nearmisses;
+    long total = 0;
+    for (const auto& count : result.nearmisses) {
+        nearmisses.insert(identity(count.value));
+        total += count.rows - count.match8 - count.match18;
+    }
+    std::vector<NearMissRow> rows;
+    eachrow(rowsquery(engine, result.table, columns), [&](database::Recordset& r) {
+        NearMissRow row;
+        row.kdv = storedof(engine, r, static_cast<int>(columns.size()));
+        if (!nearmisses.count(identity(row.kdv))) return true;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            Stored value = storedfield(r, static_cast<int>(i));
+            // A SQLite view answers rowid with NULL: it has none to show.
+            bool norowid = engine == Engine::sqlite && columns[i] == "rowid" && value.kind == Stored::Kind::null;
+            if (!norowid) row.columns.emplace_back(columns[i], std::move(value));
+        }
+        rows.push_back(std::move(row));
+        return rows.size() < listedrows;
+    });
+    result.rows = std::move(rows);
+    result.morerows = std::max(0L, total - static_cast<long>(result.rows.size()));
+}
+
+void listrows(Engine engine, TableCheck& result) {
+    std::optional<Failure> failure;
+    for (const auto& columns : rowcolumns(engine, result.table)) {
+        failure = ignorefailure([&] { readrows(engine, result, columns); });
+        if (!failure) return;
+    }
+    result.rowserror = failure->description();
+}
+
+TableCheck checktable(Engine engine, const std::string& table) {
+    TableCheck result{table, {}, {}, {}, {}, {}, 0, {}, {}};
+    auto failure = ignorefailure([&] { readvalues(engine, result); });
+    if (failure) {
+        result = TableCheck{table, {}, {}, {}, {}, {}, 0, failure->description(), {}};
+        return result;
+    }
+    if (!result.nearmisses.empty()) listrows(engine, result);
     return result;
 }
 
@@ -50,57 +134,114 @@ std::string listing(const std::vector<KdvCount>& counts) {
     std::string text;
     for (const auto& c : counts) {
         if (!text.empty()) text += ", ";
-        text += (c.value ? "'" + *c.value + "'" : std::string("NULL")) + " " + std::to_string(c.rows);
+        text += describe(c.value) + " " + std::to_string(c.rows);
+        // What the statements would make of it; a part when the engine groups
+        // values that it stores apart.
+        for (auto [matched, to] : {std::pair{c.match8, "10"}, std::pair{c.match18, "20"}}) {
+            if (matched == 0) continue;
+            text += matched == c.rows ? std::string(" (-> ") + to + ")"
+                                      : " (" + std::to_string(matched) + " satır -> " + to + ")";
+        }
     }
     return text;
 }
 
+std::string rowline(const NearMissRow& row) {
+    std::string text;
+    for (const auto& [name, value] : row.columns) text += visible(name) + "=" + shown(value) + " ";
+    return text + "kdv=" + describe(row.kdv);
+}
+
+// Column names compared as a Turkish shop writes them: any case, with or without
+// Turkish letters, underscores or blanks.
+std::string plainname(const std::string& name) {
+    static const std::pair<const char*, char> letters[] = {
+        {"\xC4\xB1", 'i'}, {"\xC4\xB0", 'i'}, {"\xC5\x9F", 's'}, {"\xC5\x9E", 's'}, {"\xC3\xA7", 'c'},
+        {"\xC3\x87", 'c'}, {"\xC4\x9F", 'g'}, {"\xC4\x9E", 'g'}, {"\xC3\xBC", 'u'}, {"\xC3\x9C", 'u'},
+        {"\xC3\xB6", 'o'}, {"\xC3\x96", 'o'},
+    };
+    std::string plain;
+    for (std::size_t i = 0; i < name.size();) {
+        bool replaced = false;
+        for (const auto& [bytes, letter] : letters)
+            if (name.compare(i, 2, bytes) == 0) {
+                plain += letter;
+                i += 2;
+                replaced = true;
+                break;
+            }
+        if (replaced) continue;
+        char c = name[i++];
+        if (c == '_' || c == ' ' || c == '-') continue;
+        plain += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return plain;
+}
+
+bool endswith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 }  // namespace
 
-bool nearmiss(const std::string& value) {
-    if (value == "8" || value == "18") return false;
-    try {
-        double n = readnumber(value);
-        return n == 8 || n == 18;
-    } catch (const Failure&) {
-        return false;
+std::optional<std::string> namecolumn(const std::vector<std::string>& columns) {
+    for (const auto& column : columns)
+        if (plainname(column) == "ad" || plainname(column) == "adi") return column;
+    for (const auto& column : columns) {
+        std::string plain = plainname(column);
+        if (plain == "isim" || endswith(plain, "adi") || endswith(plain, "ismi") || plain == "urunad" ||
+            plain == "grupad" || plain == "grubad" || plain == "stokad" || plain == "malad")
+            return column;
     }
+    return std::nullopt;
 }
 
 int Result::exitstatus() const {
     if (!cause.empty()) return 2;
     for (const auto& t : tables)
-        if (!t.error.empty()) return 1;
+        if (!t.error.empty() || !t.rowserror.empty()) return 1;
     return 0;
 }
 
 std::vector<std::string> Result::lines() const {
     std::vector<std::string> out;
     if (!cause.empty()) {
-        out.push_back("hata: " + vatchange::oneline(cause));
+        out.push_back("hata: " + harmless(vatchange::oneline(cause)));
         return out;
     }
     for (const auto& t : tables) {
         if (!t.error.empty()) {
-            out.push_back(t.table + ": hata: " + vatchange::oneline(t.error));
+            out.push_back(t.table + ": hata: " + harmless(vatchange::oneline(t.error)));
             continue;
         }
         out.push_back(t.table + " 8 -> 10: " + std::to_string(*t.would8) + " satır değişecek");
         out.push_back(t.table + " 18 -> 20: " + std::to_string(*t.would18) + " satır değişecek");
         out.push_back(t.table + " kdv değerleri: " + listing(t.values));
         out.push_back(t.table + " eşleşmeyecek 8/18 benzeri değerler: " + listing(t.nearmisses));
+        for (const auto& row : t.rows) out.push_back(t.table + " eşleşmeyecek kayıt: " + rowline(row));
+        if (t.morerows > 0) out.push_back(t.table + " eşleşmeyecek kayıt: ve " + std::to_string(t.morerows) + " kayıt daha");
+        if (!t.rowserror.empty())
+            out.push_back(t.table + " eşleşmeyecek kayıtlar: hata: " + harmless(vatchange::oneline(t.rowserror)));
     }
     out.push_back("Hiçbir kayıt değiştirilmedi (yalnızca kontrol).");
     return out;
 }
 
 Result run(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings) {
-    Result result;
-    if (auto cause = vatchange::connect(ui, settings)) {
+    if (auto cause = vatchange::connect(ui, settings, /*readonly=*/true)) {
+        Result result;
         result.cause = *cause;
         return result;
     }
-    for (const char* table : tables) result.tables.push_back(checktable(table));
+    return runtables();
+}
+
+Result runtables() {
+    Result result;
+    std::string dbms;
+    ignorefailure([&] { dbms = connection::conn->dbmsname(); });
+    Engine engine = engineof(dbms);
+    for (const char* table : tables) result.tables.push_back(checktable(engine, table));
     return result;
 }
 

@@ -1,9 +1,12 @@
 // A look at the database before the change: what the four statements would
-// change, and the kdv values that look like a rate but will not match.
+// change, every kdv value as it is stored, and the values that mean 8 or 18 but
+// will not match, with the rows that hold them. It reads only, on a connection
+// opened read-only where the driver allows it.
 #pragma once
 
 #include "platform/uiservices.h"
 #include "settings/ayarmodul.h"
+#include "app/storedvalue.h"
 
 #include <optional>
 #include <string>
@@ -11,18 +14,35 @@
 
 namespace hizlikdv::check {
 
+// One value of the kdv column: how many rows hold it, and how many of those the
+// statements' own comparisons (kdv = '8', kdv = '18') find, as the database
+// answers them.
 struct KdvCount {
-    std::optional<std::string> value;  // nothing for NULL
+    Stored value;
     long rows = 0;
+    long match8 = 0;
+    long match18 = 0;
 };
+
+// A row that holds a near miss: its key columns and its name column (each as
+// name and value), and its kdv.
+struct NearMissRow {
+    std::vector<std::pair<std::string, Stored>> columns;
+    Stored kdv;
+};
+
+inline constexpr std::size_t listedrows = 50;  // near-miss rows shown per table
 
 struct TableCheck {
     std::string table;
     std::optional<long> would8;   // rows that "8" -> "10" would change
     std::optional<long> would18;  // rows that "18" -> "20" would change
-    std::vector<KdvCount> values;      // every distinct kdv value
-    std::vector<KdvCount> nearmisses;  // look like 8 or 18, yet will not match
+    std::vector<KdvCount> values;      // every distinct stored kdv value, in listing order
+    std::vector<KdvCount> nearmisses;  // mean 8 or 18, yet will not match
+    std::vector<NearMissRow> rows;     // the first listedrows rows that hold a near miss
+    long morerows = 0;                 // near-miss rows beyond those
     std::string error;                 // why the table could not be read
+    std::string rowserror;             // why its near-miss rows could not be read
 };
 
 struct Result {
@@ -33,11 +53,15 @@ struct Result {
     std::vector<std::string> lines() const;
 };
 
-// A value that reads as 8 or 18 without being exactly "8" or "18", such as " 8",
-// "08", "8.0" or "18 ".
-bool nearmiss(const std::string& value);
-
-// Opens the database as the change does, and reads without writing.
+// Opens the database read-only as the change opens it, and reads.
 Result run(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings);
+
+// The look at conn as it stands, opened another way (an ODBC string passed
+// through).
+Result runtables();
+
+// The name column among a table's columns: ad, adi, urunadi and the like,
+// without regard to case or Turkish letters; nothing when none is.
+std::optional<std::string> namecolumn(const std::vector<std::string>& columns);
 
 }  // namespace hizlikdv::check

@@ -20,7 +20,9 @@ namespace {
 const char* const usage =
     "Kullanım: hizlikdv [--apply | --check] [--settings DOSYA]\n"
     "  --apply            KDV oranlarını değiştirir (8 -> 10, 18 -> 20) ve sonucu yazar\n"
-    "  --check            hiçbir şeyi değiştirmez; neyin değişeceğini ve kdv değerlerini yazar\n"
+    "  --check            hiçbir şeyi değiştirmez (veritabanını salt okunur açar); neyin\n"
+    "                     değişeceğini, kdv değerlerini türleriyle ve 8/18 anlamına gelip\n"
+    "                     değişmeyecek değerleri kayıtlarıyla yazar\n"
     "  --settings DOSYA   ayar dosyası (varsayılan: programın yanındaki PELTA.dll)\n"
     "  --help             bu yardımı yazar\n"
     "  --version          sürümü yazar\n"

@@ -126,9 +126,10 @@ std::string oneline(std::string text) {
     return text;
 }
 
-std::optional<std::string> connect(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings) {
+std::optional<std::string> connect(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings,
+                                   bool readonly) {
     try {
-        if (auto failure = connection::opendatabase(ui, settings))
+        if (auto failure = connection::opendatabase(ui, settings, readonly))
             return "Veritabanına bağlanılamadı: " + failure->description();
     } catch (const Failure& failure) {
         return failure.description();  // the settings: it names the file or the value

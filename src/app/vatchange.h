@@ -75,8 +75,9 @@ std::string stepline(std::size_t step, const StepResult& result);
 
 // opendatabase, and why it failed in words for the user: the settings file or
 // value at fault, or the driver's reason for a failed connection. Nothing when
-// the connection opened.
-std::optional<std::string> connect(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings);
+// the connection opened. With readonly, as opendatabase opens it read-only.
+std::optional<std::string> connect(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings,
+                                   bool readonly = false);
 
 // A driver's text may span lines; reports give every reason on one line.
 std::string oneline(std::string text);

@@ -32,6 +32,31 @@ using odbc::number;
 using odbc::wide;
 using odbc::wipe;
 
+// ---- read-only connections ----
+
+std::string dbmsname(const Session& session) {
+    SQLWCHAR name[128] = {};
+    SQLSMALLINT length = 0;
+    SQLRETURN rc = SQLGetInfoW(session.handle(), SQL_DBMS_NAME, name, sizeof name, &length);
+    if (!SQL_SUCCEEDED(rc)) throw odbc::failure(SQL_HANDLE_DBC, session.handle(), rc);
+    auto bytes = static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0));
+    std::size_t units = std::min(bytes / sizeof(SQLWCHAR), std::size(name) - 1);
+    return odbc::narrow(name, units);
+}
+
+// The SQLite and PostgreSQL drivers take SQL_MODE_READ_ONLY without acting on it:
+// the engines themselves are asked. An engine that refuses leaves the session as
+// it is; the caller sends reads only in any case.
+void readonlysession(const Session& session) {
+    ignorefailure([&] {
+        std::string engine = dbmsname(session);
+        const char* sql = sameletters(engine, "SQLite")       ? "PRAGMA query_only = 1"
+                          : sameletters(engine, "PostgreSQL") ? "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"
+                                                              : nullptr;
+        if (sql) odbc::run(session.statement(defaultcommandtimeout), sql);
+    });
+}
+
 // ---- passwords kept out of failure texts ----
 
 std::vector<std::string> passwordsin(const std::string& connectionstring) {
@@ -143,6 +168,7 @@ struct Connection::Impl {
     int cursorlocation = aduseserver;
     int commandtimeout = defaultcommandtimeout;
     int connectiontimeout = defaultlogintimeout;
+    bool readonly = false;
     std::optional<Session> session;
     std::vector<Recordset::Impl*> recordsets;
     // The statement that execute runs, for cancel on another thread: set and
@@ -222,14 +248,14 @@ Failure missingdriver(const Failure& failure, const std::string& odbc) {
 void Connection::Impl::connect(std::string& odbc) {
     std::string newer = std::string("Driver={") + accessdriver + "}";
     try {
-        session.emplace(odbc, connectiontimeout);
+        session.emplace(odbc, connectiontimeout, readonly);
     } catch (const Failure& failure) {
         if (!drivermissing(failure)) throw;
         if (odbc.compare(0, newer.size(), newer) != 0) throw missingdriver(failure, odbc);
         std::string older = odbc;
         older.replace(0, newer.size(), std::string("Driver={") + olderaccessdriver + "}");
         try {
-            session.emplace(older, connectiontimeout);
+            session.emplace(older, connectiontimeout, readonly);
         } catch (const Failure& olderfailure) {
             wipe(older);
             if (drivermissing(olderfailure)) throw missingdriver(failure, odbc);
@@ -290,15 +316,20 @@ void Connection::connectiontimeout(int seconds) {
 
 int Connection::connectiontimeout() const { return impl_->connectiontimeout; }
 
+void Connection::readonly(bool on) { impl_->readonly = on; }
+
+bool Connection::readonly() const { return impl_->readonly; }
+
 void Connection::open() {
     Impl& self = *impl_;
     if (self.session) throw Failure(failurenumber::alreadyopen, "Bağlantı zaten açık");
     try {
         TranslateOptions options{self.jetpassword, self.sqlserverdriver, self.commandtimeout,
-                                 installedsqlitedriver()};
+                                 installedsqlitedriver(), self.readonly};
         Secret<std::string> odbc{translate(self.connectionstring, options)};
         wipe(options.jetpassword);
         self.connect(odbc.text);
+        if (self.readonly) readonlysession(*self.session);
     } catch (const Failure& failure) {
         auto secrets = passwordsin(self.connectionstring);
         secrets.push_back(self.jetpassword);
@@ -377,6 +408,33 @@ void Connection::close() {
 
 bool Connection::isopen() const noexcept { return impl_ && impl_->session.has_value(); }
 
+std::string Connection::dbmsname() const { return database::dbmsname(impl_->opensession()); }
+
+std::vector<std::string> Connection::primarykey(const std::string& table) const {
+    Statement statement = impl_->opensession().statement(impl_->commandtimeout);
+    WideText name = wide(table);
+    if (name.size() - 1 > SHRT_MAX) return {};
+    SQLRETURN rc = SQLPrimaryKeysW(statement.get(), nullptr, 0, nullptr, 0, name.data(),
+                                   static_cast<SQLSMALLINT>(name.size() - 1));
+    if (!SQL_SUCCEEDED(rc)) return {};  // a driver without the catalogue function
+    // COLUMN_NAME is the fourth column of the answer, KEY_SEQ the fifth.
+    std::vector<std::pair<long, std::string>> columns;
+    for (rc = SQLFetch(statement.get()); SQL_SUCCEEDED(rc); rc = SQLFetch(statement.get())) {
+        auto column = odbc::readtext(statement, 4);
+        auto sequence = odbc::readtext(statement, 5);
+        if (!column) continue;
+        std::optional<double> position;
+        if (sequence) ignorefailure([&] { position = readnumber(platform::fromutf16(*sequence)); });
+        columns.emplace_back(position ? static_cast<long>(*position) : 0, platform::fromutf16(*column));
+    }
+    if (rc != SQL_NO_DATA) statement.check(rc);
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> names;
+    for (auto& column : columns) names.push_back(std::move(column.second));
+    return names;
+}
+
 // ---- Recordset ----
 
 void Recordset::Impl::release() noexcept {
@@ -452,6 +510,13 @@ int Recordset::fieldcount() const {
 }
 
 std::string Recordset::fieldname(int index) const { return impl_->columns[impl_->column(index)].name; }
+
+Recordset::FieldKind Recordset::fieldkind(int index) const {
+    SQLSMALLINT type = impl_->columns[impl_->column(index)].type;
+    if (isnumeric(type)) return FieldKind::number;
+    bool binary = type == SQL_BINARY || type == SQL_VARBINARY || type == SQL_LONGVARBINARY;
+    return binary ? FieldKind::binary : FieldKind::text;
+}
 
 Value Recordset::field(int index) const {
     std::size_t column = impl_->column(index);

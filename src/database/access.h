@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace hizlikdv::database {
 
@@ -65,6 +66,15 @@ public:
     // Failure. The default is defaultlogintimeout.
     void connectiontimeout(int seconds);
     int connectiontimeout() const;
+    // Asks the next open for a connection that cannot change the database: the
+    // driver's read-only access mode, a SQLite file opened read-only where the
+    // driver takes it as a URI (not on Windows, nor in WAL mode, whose side files
+    // only a writer removes), and the engine's own read-only
+    // setting where it has one (SQLite's query_only, PostgreSQL's read-only
+    // transactions). Engines without one, such as SQL Server, stay writable:
+    // the caller sends them reads only. Off by default.
+    void readonly(bool on);
+    bool readonly() const;
 
     // Opens with the connection string set before (see translate in connstring.h).
     // Raises Failure when the connection cannot be opened, or is open already; a
@@ -96,6 +106,14 @@ public:
     // raises Failure(notopen). Letting an open connection go closes it too.
     void close();
     bool isopen() const noexcept;
+
+    // The engine as the driver names it ("SQLite", "PostgreSQL", "Microsoft SQL
+    // Server", "ACCESS"); raises Failure(notopen) on a closed connection.
+    std::string dbmsname() const;
+    // The columns of table's primary key in key order, from the driver's
+    // catalogue; empty when the table has none or the driver cannot tell. Raises
+    // Failure(notopen) on a closed connection.
+    std::vector<std::string> primarykey(const std::string& table) const;
 
     struct Impl;
 
@@ -138,6 +156,9 @@ public:
     std::string fieldname(int index) const;
     Value field(int index) const;
     Value field(const std::string& name) const;
+    // What the driver says a column holds; dates and other types count as text.
+    enum class FieldKind { text, number, binary };
+    FieldKind fieldkind(int index) const;
 
     struct Impl;
 

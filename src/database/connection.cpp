@@ -78,7 +78,7 @@ double signinmode(const std::string& value) {
     }
 }
 
-void openjet(const ayarmodul::SettingsLocation& settings) {
+void openjet(const ayarmodul::SettingsLocation& settings, bool readonly) {
     datedelim = "#";
     std::string ip = readsetting(settings, "ip");
     // The database password was once built in; it is a setting now, with the old
@@ -87,6 +87,7 @@ void openjet(const ayarmodul::SettingsLocation& settings) {
     if (password.empty()) password = defaultjetpassword;
     std::string odbc = readsetting(settings, "odbc");
     conn.release();
+    conn->readonly(readonly);
     conn->connectionstring(odbc.empty() ? jetstring(ip, password) : odbc);
     conn->property(database::jetpasswordproperty, password);
     conn->open();
@@ -114,7 +115,7 @@ void openserver(bool integrated) {
 
 // Pending window events are processed at five points, so that the window stays
 // alive while a slow server answers.
-void opensqlserver(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings) {
+void opensqlserver(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings, bool readonly) {
     datedelim = "'";
     ui.doevents();
     std::string sqladi = readsetting(settings, "sqladi");
@@ -127,6 +128,7 @@ void opensqlserver(platform::UiServices& ui, const ayarmodul::SettingsLocation& 
     std::string odbc = readsetting(settings, "odbc");
     conn->cursorlocation(database::aduseclient);
     conn->commandtimeout(5);
+    conn->readonly(readonly);
     // A whole ODBC string makes the sign-in mode of no account.
     bool integrated = odbc.empty() && signinmode(mode) == 0;
     ui.doevents();
@@ -195,12 +197,13 @@ std::string formatnumber(Value value, const platform::NumberFormat& format) {
 
 std::string formatnumber(Value value) { return formatnumber(std::move(value), platform::usernumberformat()); }
 
-std::optional<Failure> opendatabase(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings) {
+std::optional<Failure> opendatabase(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings,
+                                    bool readonly) {
     try {
         if (engine(settings) == 1)
-            openjet(settings);
+            openjet(settings, readonly);
         else
-            opensqlserver(ui, settings);
+            opensqlserver(ui, settings, readonly);
         return std::nullopt;
     } catch (const Failure& failure) {
         return handle(ui, settings, failure);

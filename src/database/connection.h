@@ -54,7 +54,9 @@ inline constexpr const char* defaultjetpassword = "quenlorba";
 // nothing comes back when the connection opened.
 // Raises Failure only when veritabani does not read as a number (a missing
 // settings file included): the description then names the cause.
-std::optional<Failure> opendatabase(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings);
+// With readonly, conn is opened as Connection::readonly describes.
+std::optional<Failure> opendatabase(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings,
+                                    bool readonly = false);
 
 // Closes rs, releases it, closes conn and releases it: four steps, each run
 // whatever the ones before it did, every failure ignored. Afterwards both

@@ -185,6 +185,18 @@ bool startswithsqliteheader(const std::string& file) {
     return in.gcount() == sizeof start && std::equal(start, start + sizeof start, header);
 }
 
+// A database in WAL mode (bytes 18 and 19 of its header are 2) opened read-only
+// leaves its -wal and -shm files behind, since only a writer may remove them. It
+// is opened for writing, and the engine's query_only (see Connection::readonly)
+// keeps it unchanged: the last connection to close then removes both.
+bool inwalmode(const std::string& file) {
+    std::ifstream in(pathof(file), std::ios::binary);
+    char versions[2] = {};
+    in.seekg(18);
+    in.read(versions, sizeof versions);
+    return in.gcount() == sizeof versions && versions[0] == 2 && versions[1] == 2;
+}
+
 // Milliseconds for the driver's busy wait; ADO's 0 means no limit. A statement
 // that finds the database locked is tried a second time by the driver, which
 // waits the whole busy timeout on each try: half the command timeout each keeps
@@ -199,7 +211,8 @@ std::string jet(const std::vector<Keyword>& keywords, const TranslateOptions& op
     checkdatabasefile(file);
     if (startswithsqliteheader(file)) {
         std::string driver = options.sqlitedriver.empty() ? defaultsqlitedriver : options.sqlitedriver;
-        return "Driver=" + braceddriver(driver) + ";Database=" + sqlitepath(file) +
+        bool readonly = options.readonly && !inwalmode(file);
+        return "Driver=" + braceddriver(driver) + ";Database=" + sqlitepath(file, readonly) +
                ";NoCreat=1;Timeout=" + busytimeout(options.commandtimeout);
     }
     std::string password = options.jetpassword.empty()
@@ -241,6 +254,7 @@ std::string sqlserver(const std::vector<Keyword>& keywords, const TranslateOptio
     // timeout and then never gives up on a server that does not answer; SQL Server
     // speaks 7.x and answers 7.4 with the newest version it knows.
     if (freetds) odbc += ";TDS_Version=7.4";
+    if (containsletters(driver, "SQLite")) odbc += ";NoCreat=1";
     return odbc;
 }
 

@@ -60,6 +60,7 @@ struct TranslateOptions {
     std::string sqlserverdriver;     // ODBC driver name for SQLOLEDB
     int commandtimeout = 30;         // seconds; also bounds the wait for a locked SQLite file
     std::string sqlitedriver = {};   // ODBC driver name for SQLite files; empty: the platform's usual one
+    bool readonly = false;           // a SQLite file opened through a URI is opened read-only
 };
 
 // The ODBC connection string for an OLE DB one:
@@ -71,7 +72,9 @@ struct TranslateOptions {
 //   ODBC driver.
 // - Provider SQLOLEDB / SQLOLEDB.1: the SQL Server driver of the options (FreeTDS
 //   when none is named and not on Windows); Data Source goes in as given, a port
-//   after a comma included.
+//   after a comma included. A driver whose name says SQLite is told never to
+//   create its Database (a settings file that names it would otherwise leave an
+//   empty file in the working folder).
 // - No Provider, or MSDASQL: passed on as it stands (without the Provider keyword).
 // Values are quoted the way the chosen driver reads them, so that no value adds or
 // splits a keyword; a value that the driver cannot take in one piece (a ';' in a

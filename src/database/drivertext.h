@@ -12,9 +12,11 @@ namespace hizlikdv::database {
 extern const char* const defaultsqlitedriver;
 extern const char* const defaultsqlserverdriver;
 
-// A SQLite database path as the SQLite driver takes it in its connection string.
-// Raises Failure(badconnectionstring) for a path that the driver cannot take.
-std::string sqlitepath(const std::string& file);
+// A SQLite database path as the SQLite driver takes it in its connection string,
+// opened read-only where the form of the path can say so (elsewhere the driver's
+// access mode and the engine's own setting keep it unchanged). Raises
+// Failure(badconnectionstring) for a path that the driver cannot take.
+std::string sqlitepath(const std::string& file, bool readonly);
 
 // The SQLite driver by the name under which it is installed, asked of the driver
 // manager on every call, so that a driver installed while the program runs is

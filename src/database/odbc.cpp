@@ -99,10 +99,13 @@ std::vector<std::string> installeddrivers(const Environment& environment) {
     }
 }
 
-Session::Session(const std::string& connectionstring, int logintimeout)
+Session::Session(const std::string& connectionstring, int logintimeout, bool readonly)
     : environment_(odbc3environment()), database_(utf8connection(environment_)) {
     // A driver without a login timeout is still worth trying: the answer is not checked.
     SQLSetConnectAttrW(database_.get(), SQL_ATTR_LOGIN_TIMEOUT, number(static_cast<SQLULEN>(logintimeout)), 0);
+    // Most drivers take the access mode as a hint only: the access layer also asks
+    // the engine itself.
+    if (readonly) SQLSetConnectAttrW(database_.get(), SQL_ATTR_ACCESS_MODE, number(SQL_MODE_READ_ONLY), 0);
     Secret<WideText> text{wide(connectionstring)};
     if (text.text.size() - 1 > SHRT_MAX)
         throw Failure(failurenumber::badconnectionstring, "Bağlantı dizesi çok uzun");
@@ -138,6 +141,9 @@ Column describe(const Statement& statement, SQLUSMALLINT index) {
         name.resize(static_cast<std::size_t>(length) + 1);
     }
     length = std::clamp<SQLSMALLINT>(length, 0, static_cast<SQLSMALLINT>(name.size() - 1));
+    // unixODBC gives the byte count of a narrow driver's name, more than the
+    // characters of a non-ASCII one: the name ends at its terminating zero.
+    length = static_cast<SQLSMALLINT>(std::find(name.begin(), name.begin() + length, 0) - name.begin());
     return {narrow(name.data(), static_cast<std::size_t>(length)), type};
 }
 

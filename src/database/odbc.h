@@ -106,8 +106,9 @@ std::vector<std::string> installeddrivers(const Environment& environment);
 // leaves nothing connected or allocated.
 class Session {
 public:
-    // Connects by the ODBC connection string, never prompting; logintimeout in seconds.
-    Session(const std::string& connectionstring, int logintimeout);
+    // Connects by the ODBC connection string, never prompting; logintimeout in
+    // seconds. Read only: the driver's read-only access mode is asked for.
+    Session(const std::string& connectionstring, int logintimeout, bool readonly = false);
     ~Session() noexcept;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;

@@ -100,17 +100,12 @@ TEST_F(Headless, CheckChangesNothingAndShowsWhatWouldChange) {
     const std::string expected[] = {
         "grub 8 -> 10: 1 satır değişecek\n",
         "grub 18 -> 20: 1 satır değişecek\n",
-        "grub kdv değerleri: NULL 1, ' 8' 1, '08' 1, '18' 1, '8' 1\n",
-        "grub eşleşmeyecek 8/18 benzeri değerler: ' 8' 1, '08' 1\n",
+        "grub kdv değerleri: NULL 1, metin ' 8' 1, metin '08' 1, metin '18' 1 (-> 20), metin '8' 1 (-> 10)\n",
+        "grub eşleşmeyecek 8/18 benzeri değerler: metin ' 8' 1, metin '08' 1\n",
         "urunler 8 -> 10: 0 satır değişecek\n",
-        "urunler eşleşmeyecek 8/18 benzeri değerler: '18 ' 1, '8.0' 1\n",
+        "urunler eşleşmeyecek 8/18 benzeri değerler: metin '18 ' 1, metin '8.0' 1\n",
     };
     for (const auto& line : expected) EXPECT_NE(out.str().find(line), std::string::npos) << line << out.str();
-}
-
-TEST(NearMiss, ValuesThatLookLikeARateButWillNotMatch) {
-    for (const char* yes : {" 8", "08", "8.0", "18 ", "018", "+8", "8e0"}) EXPECT_TRUE(check::nearmiss(yes)) << yes;
-    for (const char* no : {"8", "18", "10", "180", "", "sekiz", "-8"}) EXPECT_FALSE(check::nearmiss(no)) << no;
 }
 
 }  // namespace

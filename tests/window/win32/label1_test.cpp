@@ -132,7 +132,7 @@ protected:
     }
     void key(HWND target, WPARAM vk) {
         PostMessageW(target, WM_KEYDOWN, vk, 1);
-        PostMessageW(target, WM_KEYUP, vk, 0xC0000001);
+        PostMessageW(target, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
         pump();
     }
     void shopwithrates() {

@@ -1,0 +1,141 @@
+#include "app/checksql.h"
+
+#include "platform/failure.h"
+
+#include <algorithm>
+
+namespace hizlikdv::check {
+
+namespace {
+
+bool sameletters(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The columns that tell one stored value from another. SQLite keeps a kind per
+// value and would group by the column's collation ('18' and '18 ' are one group
+// under RTRIM): the kind and the bytes are read instead. SQL Server groups texts
+// without their trailing blanks and their case: the bytes go into the grouping.
+std::string valuecolumns(Engine engine) { return engine == Engine::sqlite ? "typeof(kdv), hex(kdv)" : "kdv"; }
+
+std::string grouping(Engine engine, bool exact) {
+    switch (engine) {
+    case Engine::sqlite: return exact ? "typeof(kdv), hex(kdv)" : "kdv";
+    case Engine::sqlserver: return "kdv, CAST(kdv AS VARBINARY(8000))";
+    default: return "kdv";
+    }
+}
+
+// The number of rows of a group that the comparison finds; Access SQL has IIf
+// where the others have CASE.
+std::string matching(Engine engine, const char* rate) {
+    std::string condition = std::string("kdv = '") + rate + "'";
+    if (engine == Engine::access) return "SUM(IIf(" + condition + ", 1, 0))";
+    return "SUM(CASE WHEN " + condition + " THEN 1 ELSE 0 END)";
+}
+
+// Rows that may hold a near miss: every spelling of 8 or 18 has an 8 in it. The
+// test is made on the value's text (its bytes in SQLite, where a NUL would end
+// LIKE's reading early), so that a number column is searched too.
+std::string holdseight(Engine engine) {
+    switch (engine) {
+    case Engine::sqlite: return "instr(CAST(kdv AS BLOB), x'38') > 0";
+    case Engine::postgresql: return "CAST(kdv AS TEXT) LIKE '%8%'";
+    case Engine::sqlserver: return "CAST(kdv AS VARCHAR(8000)) LIKE '%8%'";
+    case Engine::access: return "kdv LIKE '%8%'";
+    case Engine::other: break;
+    }
+    return "CAST(kdv AS VARCHAR(4000)) LIKE '%8%'";
+}
+
+std::optional<std::string> unhex(const std::string& text) {
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string hex = text.rfind("0x", 0) == 0 || text.rfind("\\x", 0) == 0 ? text.substr(2) : text;
+    if (hex.size() % 2) return std::nullopt;
+    std::string bytes;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        int high = digit(hex[i]), low = digit(hex[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return bytes;
+}
+
+Stored fromvalue(const Value& value, database::Recordset::FieldKind kind) {
+    if (value.empty()) return {};
+    switch (kind) {
+    case database::Recordset::FieldKind::number: return {Stored::Kind::number, value.text()};
+    case database::Recordset::FieldKind::binary:
+        // Drivers give binary values as hexadecimal digits.
+        if (auto bytes = unhex(value.text())) return {Stored::Kind::binary, *bytes};
+        return {Stored::Kind::binary, value.text()};
+    case database::Recordset::FieldKind::text: break;
+    }
+    return {Stored::Kind::text, value.text()};
+}
+
+}  // namespace
+
+Engine engineof(const std::string& dbmsname) {
+    if (sameletters(dbmsname, "SQLite")) return Engine::sqlite;
+    if (sameletters(dbmsname, "PostgreSQL")) return Engine::postgresql;
+    if (sameletters(dbmsname, "Microsoft SQL Server")) return Engine::sqlserver;
+    if (sameletters(dbmsname, "ACCESS")) return Engine::access;
+    return Engine::other;
+}
+
+std::string quotename(Engine engine, const std::string& name) {
+    bool brackets = engine == Engine::sqlserver || engine == Engine::access;
+    char close = brackets ? ']' : '"';
+    std::string quoted(1, brackets ? '[' : '"');
+    for (char c : name) {
+        quoted += c;
+        if (c == close) quoted += c;
+    }
+    return quoted + close;
+}
+
+std::string valuesquery(Engine engine, const std::string& table, bool exact) {
+    // A blob compares byte by byte, and 8 and 8.0 become different ones; IS
+    // takes the group of NULLs as one value.
+    std::string single = engine == Engine::sqlite && !exact
+                             ? "CASE WHEN MIN(CAST(kdv AS BLOB)) IS MAX(CAST(kdv AS BLOB)) THEN 1 ELSE 0 END"
+                             : "1";
+    return "SELECT COUNT(*), " + matching(engine, "8") + ", " + matching(engine, "18") + ", " + single + ", " +
+           valuecolumns(engine) + " FROM " + table + " GROUP BY " + grouping(engine, exact);
+}
+
+std::string rowsquery(Engine engine, const std::string& table, const std::vector<std::string>& columns) {
+    std::string names;
+    for (const auto& column : columns) names += quotename(engine, column) + ", ";
+    std::string sql = "SELECT " + names + valuecolumns(engine) + " FROM " + table + " WHERE " + holdseight(engine) +
+                      " AND NOT (kdv = '8') AND NOT (kdv = '18')";
+    if (!columns.empty()) sql += " ORDER BY " + names.substr(0, names.size() - 2);
+    return sql;
+}
+
+std::string columnsquery(Engine, const std::string& table) { return "SELECT * FROM " + table + " WHERE 1 = 0"; }
+
+Stored storedof(Engine engine, const database::Recordset& records, int first) {
+    if (engine != Engine::sqlite) return storedfield(records, first);
+    std::string kind = records.field(first).text();
+    auto bytes = unhex(records.field(first + 1).text());
+    if (!bytes) throw Failure(failurenumber::typemismatch, "Okunamayan değer: " + quoted(records.field(first + 1).text()));
+    if (kind == "null") return {};
+    if (kind == "integer" || kind == "real") return {Stored::Kind::number, *bytes};
+    if (kind == "blob") return {Stored::Kind::binary, *bytes};
+    return {Stored::Kind::text, *bytes};
+}
+
+Stored storedfield(const database::Recordset& records, int index) {
+    return fromvalue(records.field(index), records.fieldkind(index));
+}
+
+}  // namespace hizlikdv::check

@@ -1,0 +1,51 @@
+// The queries of --check, in each engine's own SQL. Every query compares kdv
+// with '8' and '18' in the database, exactly as the four statements do; what
+// differs between engines is only how a stored value is told apart from another
+// (SQLite keeps a kind for each value, SQL Server compares texts without their
+// trailing blanks) and how names are quoted.
+#pragma once
+
+#include "database/access.h"
+#include "app/storedvalue.h"
+
+#include <string>
+#include <vector>
+
+namespace hizlikdv::check {
+
+enum class Engine { sqlite, postgresql, sqlserver, access, other };
+
+// The engine by the name that its driver gives (Connection::dbmsname).
+Engine engineof(const std::string& dbmsname);
+
+// A table or column name as a name in the engine's SQL, whatever it holds.
+std::string quotename(Engine engine, const std::string& name);
+
+// One row for every value stored in table's kdv column: the number of rows that
+// hold it (column 0), how many of them kdv = '8' finds (1) and how many
+// kdv = '18' finds (2), whether they all hold the value shown (3: 1 or 0); the
+// value itself from column 4 on (see storedof).
+// SQLite sorts every row to group them, and sorts faster by the column alone:
+// the quick form groups by the column's own comparison, which may put apart
+// values together ('18' and '18 ' under COLLATE RTRIM, 8 and 8.0), and says so
+// in column 3; the exact form, slower, never does.
+std::string valuesquery(Engine engine, const std::string& table, bool exact = false);
+inline constexpr int singlecolumn = 3;
+inline constexpr int valuecolumn = 4;
+
+// The given columns of the rows of table whose kdv neither kdv = '8' nor
+// kdv = '18' finds and that could mean one of them (each holds an 8), ordered by
+// those columns; the value of kdv follows them (see storedof).
+std::string rowsquery(Engine engine, const std::string& table, const std::vector<std::string>& columns);
+
+// Every column of table, no row.
+std::string columnsquery(Engine engine, const std::string& table);
+
+// The stored value that the queries above give from column first on. Raises
+// Failure when the recordset is past its last row.
+Stored storedof(Engine engine, const database::Recordset& records, int first);
+
+// A value of any other column, read as the driver gives it.
+Stored storedfield(const database::Recordset& records, int index);
+
+}  // namespace hizlikdv::check

@@ -1,0 +1,122 @@
+// --check on a real database server: PostgreSQL through psqlODBC, opened as
+// --check opens the SQL Server path (client cursors, read-only), on an ODBC
+// string passed through the access layer. The counts and the values come from
+// the server's own comparison of each column type with '8' and '18'.
+#include "database/access.h"
+#include "database/connection.h"
+#include "faults/postgres.h"
+#include "support/rowname.h"
+#include "support/freshstart.h"
+#include "app/check.h"
+
+#include <gtest/gtest.h>
+
+namespace hizlikdv::testing {
+namespace {
+
+void openreadonly(const std::string& odbc) {
+    connection::conn.release();
+    connection::conn->cursorlocation(database::aduseclient);
+    connection::conn->commandtimeout(5);
+    connection::conn->readonly(true);
+    connection::conn->connectionstring(odbc);
+    connection::conn->open();
+}
+
+// grub with the given column type and values; urunler with a text column, its
+// key in two columns and a name column, holding one near miss.
+std::string shop(const std::string& type, const std::string& values) {
+    return "CREATE TABLE grub (id serial PRIMARY KEY, ad text, kdv " + type +
+           ", fiyat numeric(8,2));"
+           "INSERT INTO grub (ad, kdv, fiyat) SELECT 'mal ' || v, v, 12.5 FROM (VALUES " +
+           values +
+           ") AS t(v);"
+           "CREATE TABLE urunler (sube integer, barkod text, urun_adi text, kdv text, PRIMARY KEY (sube, barkod));"
+           "INSERT INTO urunler VALUES (1, '869', 'ÇAY', '18'), (2, '868', 'SU', ' 8'), (1, '867', 'TUZ', '8');";
+}
+
+const std::vector<std::string> urunlerlines = {
+    "urunler 8 -> 10: 1 satır değişecek",
+    "urunler 18 -> 20: 1 satır değişecek",
+    "urunler kdv değerleri: metin ' 8' 1, metin '18' 1 (-> 20), metin '8' 1 (-> 10)",
+    "urunler eşleşmeyecek 8/18 benzeri değerler: metin ' 8' 1",
+    "urunler eşleşmeyecek kayıt: sube=2 barkod='868' urun_adi='SU' kdv=metin ' 8'",
+};
+
+struct PgCheckCase {
+    std::string name;
+    std::string type;
+    std::string values;
+    std::vector<std::string> grub;  // what --check says about grub
+};
+
+void PrintTo(const PgCheckCase& row, std::ostream* out) { *out << row.name; }
+
+const PgCheckCase cases[] = {
+    {"Text", "text", "('8'), ('18'), ('08'), (' 8'), ('8 '), ('10'), (NULL), ('18%')",
+     {"grub 8 -> 10: 1 satır değişecek", "grub 18 -> 20: 1 satır değişecek",
+      "grub kdv değerleri: NULL 1, metin ' 8' 1, metin '08' 1, metin '10' 1, metin '18' 1 (-> 20), "
+      "metin '18%' 1, metin '8' 1 (-> 10), metin '8 ' 1",
+      "grub eşleşmeyecek 8/18 benzeri değerler: metin ' 8' 1, metin '08' 1, metin '18%' 1, metin '8 ' 1",
+      "grub eşleşmeyecek kayıt: id=3 ad='mal 08' kdv=metin '08'",
+      "grub eşleşmeyecek kayıt: id=4 ad='mal  8' kdv=metin ' 8'",
+      "grub eşleşmeyecek kayıt: id=5 ad='mal 8 ' kdv=metin '8 '",
+      "grub eşleşmeyecek kayıt: id=8 ad='mal 18%' kdv=metin '18%'"}},
+    // The literal '8' becomes the integer 8: every 8 is found.
+    {"Integer", "integer", "(8), (18), (80), (10), (NULL), (8)",
+     {"grub 8 -> 10: 2 satır değişecek", "grub 18 -> 20: 1 satır değişecek",
+      "grub kdv değerleri: NULL 1, sayı 8 2 (-> 10), sayı 10 1, sayı 18 1 (-> 20), sayı 80 1",
+      "grub eşleşmeyecek 8/18 benzeri değerler: yok"}},
+    // Fixed-width text: the padding blanks do not count, the leading one does.
+    {"FixedWidthText", "char(3)", "('8'), ('18'), (' 8'), ('8  ')",
+     {"grub 8 -> 10: 2 satır değişecek", "grub 18 -> 20: 1 satır değişecek",
+      "grub kdv değerleri: metin ' 8 ' 1, metin '18 ' 1 (-> 20), metin '8  ' 2 (-> 10)",
+      "grub eşleşmeyecek 8/18 benzeri değerler: metin ' 8 ' 1",
+      "grub eşleşmeyecek kayıt: id=3 ad='mal  8' kdv=metin ' 8 '"}},
+    {"Numeric", "numeric(5,2)", "(8), (18), (18.00), (8.5)",
+     {"grub 8 -> 10: 1 satır değişecek", "grub 18 -> 20: 2 satır değişecek",
+      "grub kdv değerleri: sayı 8 1 (-> 10), sayı 8.5 1, sayı 18 2 (-> 20)",
+      "grub eşleşmeyecek 8/18 benzeri değerler: yok"}},
+};
+
+class PgCheck : public ::testing::TestWithParam<PgCheckCase> {
+protected:
+    void SetUp() override {
+        server = testserver();
+        if (!server) GTEST_SKIP() << "HIZLIKDV_PG names no PostgreSQL server (scripts/test starts one)";
+        freshstart();
+    }
+    void TearDown() override { freshstart(); }
+
+    std::optional<std::string> server;
+};
+
+TEST_P(PgCheck, CountsAndValuesAreTheServersAndNothingChanges) {
+    const PgCheckCase& c = GetParam();
+    PgDatabase db(*server);
+    const std::string& odbc = db.connectionstring();
+    pgexec(odbc, shop(c.type, c.values));
+    std::string before = pgdump(odbc);
+
+    openreadonly(odbc);
+    check::Result result = check::runtables();
+    // The session that --check reads on cannot write.
+    EXPECT_THROW(connection::conn->execute("UPDATE grub SET kdv = NULL"), Failure);
+    freshstart();
+
+    EXPECT_EQ(result.exitstatus(), 0);
+    std::vector<std::string> grub, urunler;
+    for (const auto& line : result.lines()) {
+        if (line.rfind("grub ", 0) == 0) grub.push_back(line);
+        if (line.rfind("urunler ", 0) == 0) urunler.push_back(line);
+    }
+    EXPECT_EQ(grub, c.grub);
+    EXPECT_EQ(urunler, urunlerlines);
+    EXPECT_EQ(pgdump(odbc), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Postgres, PgCheck, ::testing::ValuesIn(cases),
+                         hizlikdv::testing::RowName());
+
+}  // namespace
+}  // namespace hizlikdv::testing
