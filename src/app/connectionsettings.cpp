@@ -50,14 +50,22 @@ std::vector<std::pair<const char*, std::string>> keyvalues(const std::string& fi
             {"sqlsifre", s.password}, {"sqlsurucu", s.driver}};
 }
 
+bool isblank(char c) { return c == ' ' || c == '\t'; }
+
 bool digitsonly(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // A value that the settings file cannot hold as it is: a line break would end it,
-// and a letter outside Windows-1254 would come back as '?'.
+// the profile routines read no more than 254 characters and drop outer blanks and
+// a pair of enclosing quotes, and a letter outside Windows-1254 comes back as '?'.
 std::optional<std::string> unstorable(const char* label, const std::string& value) {
     if (value.find_first_of("\r\n") != std::string::npos) return std::string(label) + " satır sonu içeremez.";
+    if (platform::toansi(value).size() > 254) return std::string(label) + " en çok 254 karakter olabilir.";
+    if (!value.empty() && (isblank(value.front()) || isblank(value.back())))
+        return std::string(label) + " boşlukla başlayamaz ya da bitemez.";
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return std::string(label) + " tırnak içinde yazılamaz.";
     if (platform::fromansi(platform::toansi(value)) != value)
         return std::string(label) + " Türkçe Windows karakterleri (Windows-1254) dışında bir harf içeriyor.";
     return std::nullopt;

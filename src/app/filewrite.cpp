@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <iterator>
 
 namespace hizlikdv::app {
 
@@ -24,12 +25,16 @@ Failure writefailure(const std::string& file, const std::string& what, const std
     return Failure(failurenumber::accesserror, what + " kaydedilemedi: " + file + "\n" + why);
 }
 
+// The copy is written as any file is, not by the file system's copy: MinGW's
+// copy_file will not replace an older copy.
 void keepbackup(const std::string& file, const std::string& what) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(fspath(file), error)) return;
-    std::string backup = file + ".bak";
-    std::filesystem::copy_file(fspath(file), fspath(backup), std::filesystem::copy_options::overwrite_existing, error);
-    if (error) throw writefailure(backup, what + " yedeği", writereason(error));
+    std::ifstream in(fspath(file), std::ios::binary);
+    std::string bytes;
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) throw writefailure(file + ".bak", what + " yedeği", what + " okunamadı: " + file);
+    writewhole(file + ".bak", bytes, what + " yedeği");
 }
 
 namespace {

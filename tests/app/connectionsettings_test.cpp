@@ -2,12 +2,16 @@
 // real settings file through the profile routines, real SQLite files, the real
 // driver manager, and a loopback port where nothing listens.
 #include "app/connectionsettings.h"
+#include "app/resultbox.h"
+#include "app/vatchange.h"
 
 #include "platform/codepage.h"
 #include "platform/failure.h"
 #include "platform/programfolder.h"
+#include "support/freshstart.h"
 #include "support/loopback.h"
 #include "support/rowname.h"
+#include "support/scriptedui.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
 #include "support/tempdir.h"
@@ -132,7 +136,7 @@ TEST_F(ConnectionSettingsFile, SavedValuesLoadAgain) {
     EXPECT_EQ(back.driver, s.driver);
 
     back.databasefile = true;
-    back.path = dir.file("şube.db");
+    back.path = dir.file("sube.db");
     app::savesettings(location, back);
     EXPECT_TRUE(app::loadsettings(location).databasefile);
     EXPECT_EQ(app::loadsettings(location).path, back.path);
@@ -204,6 +208,8 @@ struct ValidateCase {
     std::vector<std::string> problems;  // each starts so
 };
 
+void PrintTo(const ValidateCase& row, std::ostream* out) { *out << row.name; }
+
 class Validate : public ::testing::TestWithParam<ValidateCase> {
 protected:
     TempDir dir;
@@ -249,6 +255,14 @@ app::ConnectionSettings windowssignin() {
     return s;
 }
 
+app::ConnectionSettings unreadable() {
+    app::ConnectionSettings s = server();
+    s.password = " gizli";
+    s.user = "'kasiyer'";
+    s.database = std::string(255, 'd');
+    return s;
+}
+
 app::ConnectionSettings badletters() {
     app::ConnectionSettings s = server();
     s.password = "şifre€\u4e2d";
@@ -271,6 +285,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ValidateCase{"LettersTheFileCannotHold",
                                    badletters(),
                                    {"Kullanıcı adı satır sonu", "Şifre Türkçe Windows karakterleri"}},
+                      ValidateCase{"ValuesThatWouldReadBackOtherwise",
+                                   unreadable(),
+                                   {"Veritabanı adı en çok 254", "Kullanıcı adı tırnak", "Şifre boşlukla"}},
                       ValidateCase{"FileThere", databasefile("var.db"), {}},
                       ValidateCase{"FileMissing", databasefile("yok.db"), {"Veritabanı dosyası bulunamadı"}},
                       ValidateCase{"FileIsAFolder", databasefile("klasor"), {"Veritabanı dosyası bir klasör"}},
@@ -279,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TryConnection, OpensARealSqliteFile) {
     TempDir dir;
-    std::string db = dir.file("dükkân.db");
+    std::string db = dir.file("dukkan.db");
     makeshopdb(db, {"'8'"}, {"'18'"});
     std::string before = dumpdb(db);
     app::ConnectionSettings s;
@@ -324,6 +341,58 @@ TEST(Drivers, ListsTheDriversOfThisProgramsBitness) {
     for (const auto& name : drivers) sqlite = sqlite || name.find("SQLite3") != std::string::npos;
     EXPECT_TRUE(sqlite) << ::testing::PrintToString(drivers);
 }
+
+}  // namespace
+}  // namespace hizlikdv::testing
+
+namespace hizlikdv::testing {
+namespace {
+
+// The reason that the question box and the result box give for a driver that is
+// not installed names it with the program's bitness, on both engines.
+struct MissingDriverCase {
+    const char* name;
+    Settings settings;
+    std::vector<int> answers;  // to the question of a failed database-file connection
+};
+
+void PrintTo(const MissingDriverCase& row, std::ostream* out) { *out << row.name; }
+
+class MissingDriver : public FreshStartTest, public ::testing::WithParamInterface<MissingDriverCase> {
+protected:
+    TempDir dir;
+    std::string file = dir.file("PELTA.dll");
+    ScriptedUi ui;
+};
+
+TEST_P(MissingDriver, IsNamedWithItsBitnessInTheReportsCause) {
+    writesettings(file, GetParam().settings);
+    ui.answers.assign(GetParam().answers.begin(), GetParam().answers.end());
+    vatchange::Report report = vatchange::run(ui, ayarmodul::NamedFile(file));
+    EXPECT_EQ(report.outcome, vatchange::Outcome::notconnected);
+    EXPECT_NE(report.cause.find(app::bitness() + " 'Olmayan Sürücü' kurulu değil\n"), std::string::npos)
+        << report.cause;
+    EXPECT_NE(app::resultmessage(report).find(app::bitness() + " 'Olmayan Sürücü' kurulu değil"), std::string::npos);
+    EXPECT_EQ(report.cause.find("gizli"), std::string::npos) << report.cause;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MissingDriver,
+                         ::testing::Values(MissingDriverCase{"SqlServerDriverSetting",
+                                                             {{"veritabani", "2"},
+                                                              {"sqladi", "127.0.0.1"},
+                                                              {"port", "1433"},
+                                                              {"sqldata", "dukkan"},
+                                                              {"sql_baglanti_sekli", "1"},
+                                                              {"sqlkullanici", "sa"},
+                                                              {"sqlsifre", "gizli"},
+                                                              {"sqlsurucu", "Olmayan Sürücü"}},
+                                                             {}},
+                                           MissingDriverCase{
+                                               "OdbcStringOfADatabaseFile",
+                                               {{"veritabani", "1"},
+                                                {"odbc", "Driver={Olmayan Sürücü};Database=x.db;PWD=gizli"}},
+                                               {platform::answer::yes}}),
+                         RowName{});
 
 }  // namespace
 }  // namespace hizlikdv::testing

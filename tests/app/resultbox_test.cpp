@@ -26,6 +26,8 @@ struct ProgressCase {
     std::string text;
 };
 
+void PrintTo(const ProgressCase& row, std::ostream* out) { *out << row.name; }
+
 class ProgressText : public ::testing::TestWithParam<ProgressCase> {};
 
 TEST_P(ProgressText, ShowsStepSecondsAndTheLock) { EXPECT_EQ(app::progresstext(GetParam().status), GetParam().text); }
@@ -65,6 +67,8 @@ struct ResultCase {
     std::string message;
     int style;
 };
+
+void PrintTo(const ResultCase& row, std::ostream* out) { *out << row.name; }
 
 class ResultBox : public ::testing::TestWithParam<ResultCase> {};
 

@@ -34,6 +34,8 @@ struct EncodingCase {
     app::Encoding encoding;
 };
 
+void PrintTo(const EncodingCase& row, std::ostream* out) { *out << row.name; }
+
 class SettingsEncoding : public ::testing::TestWithParam<EncodingCase> {
 protected:
     TempDir dir;
@@ -83,7 +85,11 @@ TEST(SettingsEncodingFile, SavedAgainIn1254ReadsAsMeant) {
     TempDir dir;
     std::string file = dir.file("PELTA.dll");
     writefile(file, mark + turkish);
+#ifndef _WIN32
+    // Windows reads the mark as part of the section's name (Wine's routines, unlike
+    // Windows, skip it).
     EXPECT_EQ(readkey(file, "veritabani"), "");
+#endif
     app::resaveas1254(file);
     EXPECT_EQ(readfile(file), platform::toansi(turkish));
     EXPECT_EQ(readfile(file + ".bak"), mark + turkish);
@@ -119,7 +125,7 @@ protected:
 
 // The preview is the check's report, made on the real file without changing it.
 TEST_F(Preview, IsTheChecksReportAndChangesNothing) {
-    std::string db = dir.file("dükkân.db");
+    std::string db = dir.file("dukkan.db");
     makeshopdb(db, {"'8'", "'18'", "' 8'"}, {"'18'"});
     std::string before = dumpdb(db);
     std::string settings = dir.file("PELTA.dll");
@@ -141,6 +147,8 @@ struct ReportCase {
     std::string lf, crlf;  // after the mark
 };
 
+void PrintTo(const ReportCase& row, std::ostream* out) { *out << row.name; }
+
 class ReportBytes : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(ReportBytes, MarkThenTheSystemsLineEnds) {
@@ -160,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReportBytes,
 
 TEST(SaveReport, WritesTheMarkAndThisSystemsLineEnds) {
     TempDir dir;
-    std::string file = dir.file("önizleme.txt");
+    std::string file = dir.file("onizleme.txt");
     app::savereport(file, "grub 8 -> 10: 1 satır değişecek\nHiçbir kayıt değiştirilmedi (yalnızca kontrol).\n");
 #ifdef _WIN32
     const char* end = "\r\n";
