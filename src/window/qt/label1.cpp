@@ -1,9 +1,5 @@
 #include "label1.h"
 
-#include "previewdialog.h"
-#include "progressdialog.h"
-#include "settingsdialog.h"
-#include "workerui.h"
 #include "app/about.h"
 #include "app/check.h"
 #include "app/preview.h"
@@ -13,14 +9,16 @@
 #include "app/settingsencoding.h"
 #include "app/texts.h"
 #include "app/vatchange.h"
-
-#include <QContextMenuEvent>
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QUrl>
+#include "previewdialog.h"
+#include "progressdialog.h"
+#include "settingsdialog.h"
+#include "workerui.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -31,6 +29,7 @@
 #include <QTextOption>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <qdrawutil.h>
 
 #include <filesystem>
@@ -93,7 +92,8 @@ public:
     explicit FinishedFlag(QObject& home) : home_(home) {}
     void stepended(std::size_t, const vatchange::StepResult&) override {}
     void finished() override {
-        QMetaObject::invokeMethod(&home_, [this] { done = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &home_, [this] { done = true; }, Qt::QueuedConnection);
     }
     bool done = false;  // read and written on the window's thread only
 
@@ -388,7 +388,8 @@ void Label1::openpreview() {
             } catch (...) {
                 raised = std::current_exception();
             }
-            QMetaObject::invokeMethod(this, [&finished] { finished = true; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [&finished] { finished = true; }, Qt::QueuedConnection);
         });
         while (!finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         reader.join();
@@ -405,8 +406,6 @@ void Label1::openguide() {
         ui_.messagebox(texts::guidemissing + path, platform::style::critical, std::nullopt);
 }
 
-void Label1::showabout() {
-    ui_.messagebox(app::abouttext(settings_), platform::style::information, std::nullopt);
-}
+void Label1::showabout() { ui_.messagebox(app::abouttext(settings_), platform::style::information, std::nullopt); }
 
 }  // namespace hizlikdv::qtwindow

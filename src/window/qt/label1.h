@@ -4,9 +4,9 @@
 // the connection settings, the preview, the guide and the about box.
 #pragma once
 
+#include "app/vatchange.h"
 #include "platform/uiservices.h"
 #include "settings/ayarmodul.h"
-#include "app/vatchange.h"
 #include "window/label1layout.h"
 
 #include <QColor>
@@ -129,8 +129,8 @@ private:
     runner::Runner* running_ = nullptr;
     ProgressDialog* progress_ = nullptr;
     bool previewing_ = false;  // the preview reads the database
-    bool asking_ = false;   // the question of KAPAT is up
-    bool closing_ = false;  // answered Yes: end once the change has stopped
+    bool asking_ = false;      // the question of KAPAT is up
+    bool closing_ = false;     // answered Yes: end once the change has stopped
 };
 
 }  // namespace hizlikdv::qtwindow

@@ -52,9 +52,9 @@ PreviewDialog::PreviewDialog(platform::UiServices& ui, const QString& report, QW
 
     asksavepath = [this] {
         const QString suggested = QDir::home().filePath(qs(texts::reportfilename));
-        return QFileDialog::getSaveFileName(this, qs(texts::previewtitle), suggested,
-                                            qs(texts::reportfilter) + QStringLiteral(" (") +
-                                                qs(texts::reportfilterpatterns) + QLatin1Char(')'));
+        return QFileDialog::getSaveFileName(
+            this, qs(texts::previewtitle), suggested,
+            qs(texts::reportfilter) + QStringLiteral(" (") + qs(texts::reportfilterpatterns) + QLatin1Char(')'));
     };
     connect(save, &QPushButton::clicked, this, &PreviewDialog::save);
     connect(copy, &QPushButton::clicked, this, &PreviewDialog::copy);

@@ -4,8 +4,8 @@
 // scripts/screenshot-linux runs it on a virtual X display.
 #include "label1.h"
 #include "qtui.h"
-#include "settingsdialog.h"
 #include "settings/ayarmodul.h"
+#include "settingsdialog.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -108,8 +108,8 @@ SettingsDialog::SettingsDialog(platform::UiServices& ui, const ayarmodul::Settin
     layout->addLayout(buttons);
 
     // From top to bottom, as the fields stand.
-    QWidget* order[] = {file_,   path_,    browse_,   jetpassword_, server_, host_,  port_,  database_,
-                        windows_, login_, user_,     password_,    driver_, try_,   save_,  cancel_};
+    QWidget* order[] = {file_,    path_,  browse_, jetpassword_, server_, host_, port_, database_,
+                        windows_, login_, user_,   password_,    driver_, try_,  save_, cancel_};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
     askfile = [this](const QString& filters) {

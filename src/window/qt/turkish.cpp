@@ -19,12 +19,8 @@ bool installturkish(QCoreApplication& app) {
 
 void turkishbuttons(QMessageBox& box) {
     const std::pair<QMessageBox::StandardButton, const char*> words[] = {
-        {QMessageBox::Yes, "Evet"},
-        {QMessageBox::No, "Hayır"},
-        {QMessageBox::Ok, "Tamam"},
-        {QMessageBox::Cancel, "İptal"},
-        {QMessageBox::Abort, "Vazgeç"},
-        {QMessageBox::Retry, "Yeniden dene"},
+        {QMessageBox::Yes, "Evet"},       {QMessageBox::No, "Hayır"},     {QMessageBox::Ok, "Tamam"},
+        {QMessageBox::Cancel, "İptal"},   {QMessageBox::Abort, "Vazgeç"}, {QMessageBox::Retry, "Yeniden dene"},
         {QMessageBox::Ignore, "Yok say"},
     };
     for (const auto& [which, word] : words)

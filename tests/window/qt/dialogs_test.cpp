@@ -1,22 +1,22 @@
 // The window's dialogs, driven offscreen by object name: the connection
 // settings (saved, tried, checked), a settings file saved as UTF-8, the context
 // menu and its entries, the preview, and Qt's buttons in Turkish.
-#include "label1.h"
-#include "previewdialog.h"
-#include "qtui.h"
-#include "settingsdialog.h"
-#include "turkish.h"
 #include "app/about.h"
 #include "app/settingsencoding.h"
 #include "app/texts.h"
 #include "database/connection.h"
+#include "label1.h"
+#include "previewdialog.h"
+#include "qtui.h"
 #include "settings/ayarmodul.h"
+#include "settingsdialog.h"
 #include "support/loopback.h"
 #include "support/rowname.h"
 #include "support/scriptedui.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
 #include "support/tempdir.h"
+#include "turkish.h"
 
 #include <gtest/gtest.h>
 
@@ -139,9 +139,16 @@ TEST_F(SettingsDialogTest, KaydetWritesWhatWriteiniWritesAndKeepsTheFileBefore) 
         return ayarmodul::readini(section, name, file);
     };
     const std::vector<std::pair<std::string, std::string>> keys = {
-        {"veritabani", readback("veritabani")}, {"ip", db}, {"jetsifre", ""}, {"sqladi", "MERKEZ\\SQLEXPRESS"},
-        {"port", "1433"}, {"sqldata", "DÜKKAN"}, {"sql_baglanti_sekli", readback("sql_baglanti_sekli")},
-        {"sqlkullanici", "kasa"}, {"sqlsifre", "şifre;1"}, {"sqlsurucu", "FreeTDS"}};
+        {"veritabani", readback("veritabani")},
+        {"ip", db},
+        {"jetsifre", ""},
+        {"sqladi", "MERKEZ\\SQLEXPRESS"},
+        {"port", "1433"},
+        {"sqldata", "DÜKKAN"},
+        {"sql_baglanti_sekli", readback("sql_baglanti_sekli")},
+        {"sqlkullanici", "kasa"},
+        {"sqlsifre", "şifre;1"},
+        {"sqlsurucu", "FreeTDS"}};
     EXPECT_NE(keys[0].second, "1") << "the engine is SQL Server now";
     for (auto [key, value] : keys) {
         std::string section = "ayar", file = expected;
@@ -239,19 +246,19 @@ app::ConnectionSettings server(const char* driver, int port) {
 
 INSTANTIATE_TEST_SUITE_P(
     Engines, TryConnection,
-    ::testing::Values(
-        TryRow{"RealSqliteFile",
-               [](const std::string& db) {
-                   app::ConnectionSettings values;
-                   values.path = db;
-                   values.jetpassword = "Gizli-Parola";
-                   return values;
-               },
-               "Bağlantı kuruldu."},
-        TryRow{"MissingDriver", [](const std::string&) { return server("Olmayan Sürücü", 1433); },
-               "*'Olmayan Sürücü' kurulu değil"},
-        TryRow{"RefusedPort",
-               [](const std::string&) { return server("FreeTDS", hizlikdv::testing::refusedport()); }, "*"}),
+    ::testing::Values(TryRow{"RealSqliteFile",
+                             [](const std::string& db) {
+                                 app::ConnectionSettings values;
+                                 values.path = db;
+                                 values.jetpassword = "Gizli-Parola";
+                                 return values;
+                             },
+                             "Bağlantı kuruldu."},
+                      TryRow{"MissingDriver", [](const std::string&) { return server("Olmayan Sürücü", 1433); },
+                             "*'Olmayan Sürücü' kurulu değil"},
+                      TryRow{"RefusedPort",
+                             [](const std::string&) { return server("FreeTDS", hizlikdv::testing::refusedport()); },
+                             "*"}),
     hizlikdv::testing::RowName());
 
 TEST_F(SettingsDialogTest, EnterSavesEscapeCancelsTabFollowsTheFields) {

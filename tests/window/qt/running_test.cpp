@@ -1,12 +1,12 @@
 // The change as the window runs it: on a worker, with the window alive, a
 // progress window on a database that another program holds locked, Durdur, KAPAT
 // during a run, and the question of a failed database-file connection.
-#include "label1.h"
-#include "progressdialog.h"
-#include "settingsdialog.h"
 #include "app/texts.h"
 #include "database/connection.h"
+#include "label1.h"
 #include "platform/filelocks.h"
+#include "progressdialog.h"
+#include "settingsdialog.h"
 #include "support/rowname.h"
 #include "support/scriptedui.h"
 #include "support/settingsfile.h"
@@ -133,7 +133,8 @@ TEST_F(RunningChange, ProgressWindowNamesTheLockAndDurdurRollsTheStepBack) {
         if (seen.isEmpty()) return false;
         title = progress()->windowTitle();
         // The window itself still paints while the worker waits.
-        paintable = !window.grab().isNull() && window.findChild<QPushButton*>(QStringLiteral("framekapat"))->isEnabled();
+        paintable =
+            !window.grab().isNull() && window.findChild<QPushButton*>(QStringLiteral("framekapat"))->isEnabled();
         QTest::mouseClick(progress()->findChild<QPushButton*>(QStringLiteral("durdur")), Qt::LeftButton);
         return true;
     });
@@ -195,7 +196,8 @@ TEST_P(KapatWhileRunning, AsksAndStopsAndEndsOnYes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, KapatWhileRunning,
-                         ::testing::Values(CloseRow{"Yes", platform::answer::yes}, CloseRow{"No", platform::answer::no}),
+                         ::testing::Values(CloseRow{"Yes", platform::answer::yes},
+                                           CloseRow{"No", platform::answer::no}),
                          hizlikdv::testing::RowName());
 
 // The question of a failed database-file connection comes from the worker and
@@ -237,7 +239,8 @@ TEST_P(QuestionAnswer, IsAskedWithTheReasonAndKeptToItsWord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, QuestionAnswer,
-                         ::testing::Values(CloseRow{"Yes", platform::answer::yes}, CloseRow{"No", platform::answer::no}),
+                         ::testing::Values(CloseRow{"Yes", platform::answer::yes},
+                                           CloseRow{"No", platform::answer::no}),
                          hizlikdv::testing::RowName());
 
 }  // namespace
