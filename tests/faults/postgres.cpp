@@ -2,6 +2,7 @@
 
 #include "database/access.h"
 #include "database/connstring.h"
+#include "support/freshstart.h"
 
 #include <unistd.h>
 
@@ -137,5 +138,13 @@ void PrivateServer::start() { script("start"); }
 std::string PrivateServer::script(const std::string& action) const {
     return output(std::string(HIZLIKDV_TESTDB_SCRIPT) + " " + action + " '" + dir_.path().string() + "'");
 }
+
+void PgServerTest::SetUp() {
+    server = testserver();
+    if (!server) GTEST_SKIP() << "HIZLIKDV_PG names no PostgreSQL server (scripts/test starts one)";
+    freshstart();
+}
+
+void PgServerTest::TearDown() { freshstart(); }
 
 }  // namespace hizlikdv::testing

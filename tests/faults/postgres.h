@@ -4,6 +4,8 @@
 
 #include "support/tempdir.h"
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 
@@ -12,6 +14,16 @@ namespace hizlikdv::testing {
 // The ODBC connection string of the server that scripts/test starts for the
 // tests, from the environment variable HIZLIKDV_PG; nothing when it is not set.
 std::optional<std::string> testserver();
+
+// A test against the server of testserver(), skipped where there is none; each
+// test starts and ends on a fresh start of the connection module.
+class PgServerTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::optional<std::string> server;
+};
 
 // The connection string with name set to value (an existing keyword keeps its place).
 std::string withkeyword(const std::string& odbc, const std::string& name, const std::string& value);

@@ -79,17 +79,7 @@ const PgCheckCase cases[] = {
       "grub eşleşmeyecek 8/18 benzeri değerler: yok"}},
 };
 
-class PgCheck : public ::testing::TestWithParam<PgCheckCase> {
-protected:
-    void SetUp() override {
-        server = testserver();
-        if (!server) GTEST_SKIP() << "HIZLIKDV_PG names no PostgreSQL server (scripts/test starts one)";
-        freshstart();
-    }
-    void TearDown() override { freshstart(); }
-
-    std::optional<std::string> server;
-};
+class PgCheck : public PgServerTest, public ::testing::WithParamInterface<PgCheckCase> {};
 
 TEST_P(PgCheck, CountsAndValuesAreTheServersAndNothingChanges) {
     const PgCheckCase& c = GetParam();

@@ -64,22 +64,13 @@ std::string tables(const std::string& type, const std::string& values) {
     return sql;
 }
 
-class PgFaults : public ::testing::Test {
+class PgFaults : public PgServerTest {
 protected:
-    void SetUp() override {
-        server = testserver();
-        if (!server) GTEST_SKIP() << "HIZLIKDV_PG names no PostgreSQL server (scripts/test starts one)";
-        freshstart();
-    }
-    void TearDown() override { freshstart(); }
-
     std::vector<std::string> passwords(std::initializer_list<std::string> more = {}) const {
         std::vector<std::string> all = {database::keywordvalue(database::parseodbc(*server), "PWD")};
         all.insert(all.end(), more);
         return all;
     }
-
-    std::optional<std::string> server;
 };
 
 // ---- the rates, by the database's own comparison of the column with '8' ----

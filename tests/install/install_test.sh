@@ -31,6 +31,9 @@ usr/share/icons/hicolor/64x64/apps/$id.png
 usr/share/icons/hicolor/128x128/apps/$id.png
 usr/share/icons/hicolor/256x256/apps/$id.png
 usr/share/icons/hicolor/scalable/apps/$id.svg
+usr/share/doc/hizlikdv/kullanim.html
+usr/share/doc/hizlikdv/LICENSE
+usr/share/doc/hizlikdv/third-party-notices.txt
 LIST
 )
 landed=$(cd "$root" && find . ! -type d | sed 's|^\./||' | sort)
@@ -98,6 +101,29 @@ if [ -f "$metainfo" ]; then
   grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo's release is not $version"
   grep -q '@' "$metainfo" && fail "the metainfo holds a placeholder that CMake did not fill in"
 fi
+# The guide opens without the sources: every picture is inside the page, no
+# link points at a file beside it, and the page is in Turkish.
+guide=$share/doc/hizlikdv/kullanim.html
+if [ -f "$guide" ]; then
+  pictures=$(grep -c '<img src="data:image/png;base64,' "$guide" || true)
+  [ "$pictures" -ge 2 ] || fail "kullanim.html embeds $pictures pictures, not the window's two"
+  grep -Eq '(src|href)="[^"#:]+"' "$guide" && fail "kullanim.html links to a file beside it: $(grep -Eo '(src|href)="[^"#:]+"' "$guide" | head -n 1)"
+  grep -q '<html[^>]* lang="tr"' "$guide" || fail "kullanim.html is not marked as Turkish"
+  broken=$(python3 - "$guide" <<'CHECK'
+import re, sys
+page = open(sys.argv[1], encoding="utf-8").read()
+ids = set(re.findall(r' id="([^"]+)"', page))
+print(" ".join(sorted({link for link in re.findall(r'href="#([^"]+)"', page) if link not in ids})))
+CHECK
+)
+  [ -z "$broken" ] || fail "kullanim.html links to sections it does not have: $broken"
+fi
+cmp -s "$share/doc/hizlikdv/LICENSE" "$source/LICENSE" || fail "share/doc/hizlikdv/LICENSE is not the project's"
+grep -q '^MIT License' "$share/doc/hizlikdv/LICENSE" || fail "the licence is not MIT"
+if [ -f "$metainfo" ]; then
+  grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo names no MIT licence"
+fi
+
 # The tree as a whole: the metainfo finds its desktop file.
 appstreamcli validate-tree --no-net "$root" >/dev/null || {
   appstreamcli validate-tree --no-net "$root" >&2 || true

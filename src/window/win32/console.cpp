@@ -14,6 +14,25 @@ bool isconsole(HANDLE handle) {
     return handle && GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode);
 }
 
+bool isfile(HANDLE handle) { return handle && GetFileType(handle) == FILE_TYPE_DISK; }
+
+// A file that we start: nothing before the position we write at.
+bool atstart(HANDLE handle) {
+    LARGE_INTEGER position{};
+    return SetFilePointerEx(handle, LARGE_INTEGER{}, &position, FILE_CURRENT) && position.QuadPart == 0;
+}
+
+// The text with Windows line ends; the lines we get end in LF alone.
+std::string windowslines(std::string_view utf8) {
+    std::string text;
+    text.reserve(utf8.size() + utf8.size() / 16);
+    for (const char c : utf8) {
+        if (c == '\n') text += '\r';
+        text += c;
+    }
+    return text;
+}
+
 HANDLE usable(HANDLE handle) { return handle == INVALID_HANDLE_VALUE ? nullptr : handle; }
 
 // Writes all of the bytes; false when the handle refuses them.
@@ -51,7 +70,8 @@ HANDLE standardhandle(DWORD which, OwnedHandle& conout) {
 
 }  // namespace
 
-HandleBuffer::HandleBuffer(HANDLE handle) : handle_(handle), console_(isconsole(handle)) {}
+HandleBuffer::HandleBuffer(HANDLE handle)
+    : handle_(handle), console_(isconsole(handle)), file_(isfile(handle)), markdue_(file_ && atstart(handle)) {}
 
 HandleBuffer::~HandleBuffer() { sync(); }
 
@@ -92,7 +112,14 @@ void HandleBuffer::write(std::string_view utf8) {
     // A console that refuses Unicode (an old one, or one behind a terminal
     // emulation) still takes the bytes.
     if (console_ && writeconsole(handle_, platform::toutf16(utf8))) return;
-    if (!writebytes(handle_, utf8)) failed_ = true;
+    if (!file_) {
+        if (!writebytes(handle_, utf8)) failed_ = true;
+        return;
+    }
+    std::string text = markdue_ ? "\xEF\xBB\xBF" : "";
+    markdue_ = false;
+    text += windowslines(utf8);
+    if (!writebytes(handle_, text)) failed_ = true;
 }
 
 ParentConsole::ParentConsole()

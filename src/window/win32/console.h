@@ -21,6 +21,9 @@ using OwnedHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>
 
 // A stream buffer over a handle that takes UTF-8: written to a console as
 // Unicode (WriteConsoleW), anywhere else (a file, a pipe) as the UTF-8 bytes.
+// A report saved to a file (hizlikdv --check > rapor.txt) is written as
+// Notepad reads it: CR LF line ends, and a UTF-8 mark in front when the file
+// starts with it (not when it is appended to with >>).
 // Text is passed on line by line, so a character is never split. A handle that
 // refuses the text (a full disk, a closed pipe), or a null one, makes the stream
 // fail at its next flush, so that a report that was not written is noticed.
@@ -45,6 +48,8 @@ private:
 
     HANDLE handle_;
     bool console_;
+    bool file_;
+    bool markdue_;
     bool failed_ = false;
     std::string pending_;
 };

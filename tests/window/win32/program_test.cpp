@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#ifndef HIZLIKDV_EXE
-#error "HIZLIKDV_EXE must name the program under test"
+#if !defined(HIZLIKDV_EXE) || !defined(HIZLIKDV_COM)
+#error "HIZLIKDV_EXE and HIZLIKDV_COM must name the program under test and its console twin"
 #endif
 
 namespace hizlikdv::testing {
@@ -42,11 +42,16 @@ struct Finished {
     std::string err;  // and to the standard error
 };
 
-// Runs the program with its standard output on a pipe and its standard error
-// in a file, as a shell redirection would, and waits for it.
-Finished start(const std::string& program, const std::vector<std::string>& arguments, const TempDir& dir) {
-    std::wstring commandline = L"\"" + widen(program) + L"\"";
-    for (const auto& argument : arguments) commandline += L" \"" + widen(argument) + L"\"";
+// Where the program's standard output goes: a pipe that the test reads, or a
+// file that it is appended to (as `>>` does; `>` when the file is new).
+struct Redirect {
+    std::string outfile;  // empty: a pipe
+    std::string folder;   // the working folder; empty: the test's
+};
+
+// Runs a command line with its standard output redirected and its standard
+// error in a file, as a shell redirection would, and waits for it.
+Finished startline(std::wstring commandline, const TempDir& dir, const Redirect& redirect = {}) {
 
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readraw = nullptr, writeraw = nullptr;
@@ -60,11 +65,20 @@ Finished start(const std::string& program, const std::vector<std::string>& argum
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = nullptr;
-    startup.hStdOutput = writer.get();
+    Handle outfile;
+    if (!redirect.outfile.empty()) {
+        outfile.reset(CreateFileW(widen(redirect.outfile).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                  OPEN_ALWAYS, 0, nullptr));
+        SetFilePointerEx(outfile.get(), LARGE_INTEGER{}, nullptr, FILE_END);
+    }
+    startup.hStdOutput = outfile ? outfile.get() : writer.get();
     startup.hStdError = errfile.get();
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, commandline.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
-        throw std::runtime_error("CreateProcessW " + program);
+    const std::wstring folder = widen(redirect.folder);
+    if (!CreateProcessW(nullptr, commandline.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &info))
+        throw std::runtime_error("CreateProcessW failed");
+    outfile.reset();
     Handle process(info.hProcess), thread(info.hThread);
     writer.reset();  // the pipe ends when the child lets go of its end
     errfile.reset();
@@ -77,6 +91,14 @@ Finished start(const std::string& program, const std::vector<std::string>& argum
     GetExitCodeProcess(process.get(), &finished.status);
     finished.err = readfile(dir.file("stderr.txt"));
     return finished;
+}
+
+// Runs the program with its arguments, each quoted.
+Finished start(const std::string& program, const std::vector<std::string>& arguments, const TempDir& dir,
+               const Redirect& redirect = {}) {
+    std::wstring commandline = L"\"" + widen(program) + L"\"";
+    for (const auto& argument : arguments) commandline += L" \"" + widen(argument) + L"\"";
+    return startline(commandline, dir, redirect);
 }
 
 class Program : public ::testing::Test {
@@ -136,6 +158,49 @@ TEST_F(Program, ReadsThePeltaDllBesideItselfWhenNoSettingsAreNamed) {
     const Finished finished = start(copy, {"--apply"}, dir);
     EXPECT_EQ(finished.status, 0u) << finished.out << finished.err;
     EXPECT_EQ(kdvcolumn(db, "urunler"), std::vector<std::string>{"text:20"});
+}
+
+// A report saved with `hizlikdv --check > rapor.txt` opens rightly in Notepad:
+// UTF-8 with its mark, CR LF. Appended with `>>`, it gets no second mark.
+TEST_F(Program, ReportSavedToAFileIsUtf8WithAMarkAndWindowsLineEnds) {
+    makeshopdb(db, {"'8'"}, {"'18'"});
+    usedb();
+    const std::string saved = dir.file("rapor.txt");
+    const Finished first = start(HIZLIKDV_EXE, {"--version"}, dir, {saved, {}});
+    EXPECT_EQ(first.status, 0u);
+    EXPECT_EQ(readfile(saved), "\xEF\xBB\xBFhizlikdv " HIZLIKDV_VERSION "\r\n");
+    const Finished second = start(HIZLIKDV_EXE, {"--apply", "--settings", settingspath}, dir, {saved, {}});
+    EXPECT_EQ(second.status, 0u) << second.err;
+    EXPECT_EQ(readfile(saved), "\xEF\xBB\xBFhizlikdv " HIZLIKDV_VERSION "\r\n"
+                               "grub 8 -> 10: 1 satır\r\ngrub 18 -> 20: 0 satır\r\nurunler 8 -> 10: 0 satır\r\n"
+                               "urunler 18 -> 20: 1 satır\r\nİŞLEMİNİZ YAPILDI\r\n");
+}
+
+// Typed at the command prompt, "hizlikdv" finds the console twin hizlikdv.com
+// before hizlikdv.exe: cmd waits for it, and its status is cmd's.
+TEST_F(Program, CommandPromptRunsTheConsoleTwinAndTakesItsStatus) {
+    fs::copy_file(fs::u8path(HIZLIKDV_EXE), fs::u8path(dir.file("hizlikdv.exe")));
+    fs::copy_file(fs::u8path(HIZLIKDV_COM), fs::u8path(dir.file("hizlikdv.com")));
+    makeshopdb(db, {"'8'"}, {"'8'", "'18'"});
+    usedb();
+    struct Case {
+        const char* name;
+        std::string command;
+        DWORD status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"check", "hizlikdv --check", 0, "urunler 18 -> 20: 1 "},
+        {"no settings", "hizlikdv --check --settings yok.dll", 2, "yok.dll"},
+        {"usage error", "hizlikdv --bogus", 64, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Finished finished = startline(L"cmd.exe /c " + widen(c.command), dir, {{}, dir.path().string()});
+        EXPECT_EQ(finished.status, c.status) << finished.out << finished.err;
+        EXPECT_NE(finished.out.find(c.out), std::string::npos) << finished.out;
+    }
+    EXPECT_EQ(kdvcolumn(db, "urunler"), (std::vector<std::string>{"text:8", "text:18"}));
 }
 
 // "SQL Server", the driver that the program names when the settings name none,

@@ -93,12 +93,12 @@ CASES = {
                          "grub kdv değerleri: NULL 1, metin ' 8' 1, metin '10' 1, metin '18' 1 (-> 20), "
                          "metin '8' 1 (-> 10)",
                          "grub eşleşmeyecek 8/18 benzeri değerler: metin ' 8' 1",
-                         "grub eşleşmeyecek kayıt: ad='grub3' kdv=metin ' 8'",
+                         "grub eşleşmeyecek kayıt: ad='mal 3' kdv=metin ' 8'",
                          "urunler 8 -> 10: 1 satır değişecek", "urunler 18 -> 20: 2 satır değişecek",
                          "urunler kdv değerleri: metin '08' 1, metin '18' 2 (-> 20), metin '20' 1, "
                          "metin '8' 1 (-> 10)",
                          "urunler eşleşmeyecek 8/18 benzeri değerler: metin '08' 1",
-                         "urunler eşleşmeyecek kayıt: ad='urunler3' kdv=metin '08'",
+                         "urunler eşleşmeyecek kayıt: ad='mal 3' kdv=metin '08'",
                          "Hiçbir kayıt değiştirilmedi (yalnızca kontrol)."],
                   selects=True, ran=(False, False, False, False)),
 }
