@@ -40,13 +40,17 @@ std::vector<std::string> validate(const ConnectionSettings& settings);
 std::string odbcnote(const ConnectionSettings& settings);
 
 // Copies the settings file to "<file>.bak" when it exists, then writes the keys
-// that the dialog owns through writeini. Raises Failure(accesserror) whose text
+// that the dialog owns through writeini: only those whose value changes, so that
+// a key that the file lacks is not added empty, and an engine or sign-in number
+// that already means the same stays as it is written. Raises Failure(accesserror) whose text
 // says in Turkish which file could not be written and why.
 void savesettings(const ayarmodul::SettingsLocation& location, const ConnectionSettings& settings);
 
 // Opens a connection of its own with the values as given (the string that
 // opendatabase builds for them), runs nothing, and closes it. "Bağlantı kuruldu."
-// or the reason in Turkish; never a password.
+// or the reason in Turkish; never a password. Waits for the server at most the
+// login timeout (15 s): call it off the user-interface thread. An empty Access
+// password means the built-in default, as opendatabase takes it.
 std::string tryconnection(const ConnectionSettings& settings);
 
 // The ODBC drivers that this program can use (those of its own bitness).

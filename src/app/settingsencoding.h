@@ -18,7 +18,9 @@ Encoding settingsencoding(const std::string& path);
 std::string encodingmessage(Encoding encoding);
 
 // Writes the file again in Windows-1254 with the same content, the mark dropped;
-// the previous file is kept as "<file>.bak". Raises Failure as savesettings does.
+// the previous file is kept as "<file>.bak". Raises Failure as savesettings does,
+// and Failure(badcall), changing nothing, when the file holds a character that
+// Windows-1254 lacks.
 void resaveas1254(const std::string& path);
 
 }  // namespace hizlikdv::app
