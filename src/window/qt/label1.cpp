@@ -1,9 +1,24 @@
 #include "label1.h"
 
+#include "app/about.h"
+#include "app/check.h"
+#include "app/preview.h"
+#include "app/progress.h"
+#include "app/resultbox.h"
+#include "app/runner.h"
+#include "app/settingsencoding.h"
+#include "app/texts.h"
 #include "app/vatchange.h"
+#include "previewdialog.h"
+#include "progressdialog.h"
+#include "settingsdialog.h"
+#include "workerui.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -13,8 +28,12 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <QThread>
+#include <QTimer>
+#include <QUrl>
 #include <qdrawutil.h>
 
+#include <filesystem>
+#include <thread>
 #include <utility>
 
 // Q_INIT_RESOURCE must be used outside any namespace. The front end is a static
@@ -41,7 +60,8 @@ public:
     explicit Busy(QPushButton& button)
         : button_(button), hadfocus_(button.window()->focusWidget() == &button) {
         button_.setEnabled(false);
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        // Busy, not waiting: the window still takes KAPAT and shows progress.
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     }
     ~Busy() {
         QGuiApplication::restoreOverrideCursor();
@@ -65,6 +85,36 @@ void drawfocus(QPainter& painter, const QRect& face) {
     painter.drawRect(face.adjusted(focusinset, focusinset, -focusinset - 1, -focusinset - 1));
     painter.restore();
 }
+
+// Tells the window's wait that the worker has finished, on the window's thread.
+class FinishedFlag : public runner::Listener {
+public:
+    explicit FinishedFlag(QObject& home) : home_(home) {}
+    void stepended(std::size_t, const vatchange::StepResult&) override {}
+    void finished() override {
+        QMetaObject::invokeMethod(
+            &home_, [this] { done = true; }, Qt::QueuedConnection);
+    }
+    bool done = false;  // read and written on the window's thread only
+
+private:
+    QObject& home_;
+};
+
+// Sets a pointer for as long as it lives.
+template <class T>
+class Setting {
+public:
+    Setting(T*& place, T* value) : place_(place) { place_ = value; }
+    ~Setting() { place_ = nullptr; }
+    Setting(const Setting&) = delete;
+    Setting& operator=(const Setting&) = delete;
+
+private:
+    T*& place_;
+};
+
+constexpr int questionstyle = platform::style::yesno + platform::style::question;
 
 QString withouttrailingspaces(QString line) {
     while (line.endsWith(QLatin1Char(' '))) line.chop(1);
@@ -179,10 +229,12 @@ void Label1::guarded(Handler&& handler) {
 
 Label1::Label1(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings, QWidget* parent)
     : QWidget(parent),
+      openfile([](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }),
       ui_(ui),
       settings_(settings),
       sikistir_(new FaceButton(label1::sikistir, this)),
-      framekapat_(new FaceButton(label1::framekapat, this)) {
+      framekapat_(new FaceButton(label1::framekapat, this)),
+      menu_(std::make_unique<QMenu>()) {
     setObjectName(QStringLiteral("Label1"));
     setWindowTitle(QString::fromUtf8(platform::programtitle));
     setWindowIcon(programicon());
@@ -192,19 +244,168 @@ Label1::Label1(platform::UiServices& ui, const ayarmodul::SettingsLocation& sett
     resize(label1::clientwidth, label1::clientheight);
     setTabOrder(sikistir_, framekapat_);
     sikistir_->setFocus(Qt::OtherFocusReason);
+    buildmenu();
 
     connect(sikistir_, &QPushButton::clicked, this, [this] { guarded([this] { changevat(); }); });
-    connect(framekapat_, &QPushButton::clicked, this, [this] { guarded([this] { ui_.endprogram(); }); });
+    connect(framekapat_, &QPushButton::clicked, this, [this] { guarded([this] { closeprogram(); }); });
+}
+
+void Label1::buildmenu() {
+    menu_->setObjectName(QStringLiteral("baglam"));
+    const std::pair<const char*, std::function<void()>> entries[] = {
+        {texts::menusettings, [this] { opensettings(); }},
+        {texts::menupreview, [this] { openpreview(); }},
+        {texts::menuguide, [this] { openguide(); }},
+        {texts::menuabout, [this] { showabout(); }},
+    };
+    for (const auto& [text, handler] : entries)
+        connect(menu_->addAction(QString::fromUtf8(text)), &QAction::triggered, this,
+                [this, handler = handler] { guarded(handler); });
+}
+
+void Label1::contextMenuEvent(QContextMenuEvent* event) {
+    // The settings and the database belong to the worker while a change runs.
+    for (QAction* action : menu_->actions()) action->setEnabled(!running_ && !previewing_);
+    menu_->popup(event->globalPos());
+    event->accept();
 }
 
 void Label1::closeEvent(QCloseEvent* event) {
+    if (running_) {
+        event->ignore();
+        guarded([this] { closeprogram(); });
+        return;
+    }
     event->accept();
     guarded([this] { ui_.endprogram(); });
 }
 
-void Label1::changevat() {
-    Busy busy(*sikistir_);
-    vatchange::click(ui_, settings_);
+void Label1::closeprogram() {
+    if (!running_) ui_.endprogram();
+    if (closing_ || asking_) return;
+    asking_ = true;
+    const int answer = ui_.messagebox(texts::closequestion, questionstyle, std::nullopt);
+    asking_ = false;
+    if (answer != platform::answer::yes || !running_) {
+        // The change ended while the user was asked: there is nothing to stop.
+        if (answer == platform::answer::yes) ui_.endprogram();
+        return;
+    }
+    closing_ = true;
+    if (progress_) progress_->stop();
 }
+
+void Label1::changevat() {
+    if (running_) return;  // the re-entry guard, besides the disabled button
+    Busy busy(*sikistir_);
+    WorkerUi worker(ui_, *this);
+    std::optional<vatchange::Report> report = runchange(worker);
+    if (!report) return;
+    if (closing_) ui_.endprogram();
+    showresult(*report, worker.settingswanted());
+}
+
+std::optional<vatchange::Report> Label1::runchange(WorkerUi& worker) {
+    FinishedFlag finished(*this);
+    runner::Runner run(worker, settings_, finished);
+    ProgressDialog progress(run, this);
+    closing_ = false;
+    Setting<runner::Runner> running(running_, &run);
+    Setting<ProgressDialog> shown(progress_, &progress);
+
+    // The progress window only for a change that takes a while, and not over a
+    // question that is being asked.
+    QTimer delay;
+    delay.setSingleShot(true);
+    connect(&delay, &QTimer::timeout, this, [&] {
+        if (worker.asking() || asking_) {
+            delay.start(100);
+            return;
+        }
+        progress.show();
+    });
+    delay.start(int(std::chrono::duration_cast<std::chrono::milliseconds>(app::progressdelay).count()));
+    run.start();
+
+    // The window's own events go on while the worker runs; a handler that raises
+    // (a test's end of the program) stops the change and waits for its rollback.
+    while (!finished.done) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (pending_ && !progress.stopping()) progress.stop();
+    }
+    delay.stop();
+    progress.hide();
+    vatchange::Report report = run.wait();
+    if (pending_) return std::nullopt;
+    return report;
+}
+
+void Label1::showresult(const vatchange::Report& report, bool settingswanted) {
+    std::string text = app::resultmessage(report);
+    int style = app::resultstyle(report);
+    bool offercreate = false;
+    if (report.outcome == vatchange::Outcome::notconnected) {
+        const std::string path = settings_.build();
+        std::error_code error;
+        if (!std::filesystem::exists(path, error)) {
+            offercreate = true;
+            text += std::string("\n\n") + texts::createquestion;
+            style = platform::style::yesno + platform::style::critical;
+        } else if (const std::string said = app::encodingmessage(app::settingsencoding(path)); !said.empty()) {
+            text += "\n\n" + said;
+        }
+    }
+    const int answer = ui_.messagebox(text, style, std::nullopt);
+    if (offercreate && answer == platform::answer::yes)
+        opensettings(true);
+    else if (settingswanted)
+        opensettings();
+}
+
+void Label1::opensettings(bool empty) {
+    SettingsDialog dialog(ui_, settings_, empty, this);
+    dialog.exec();
+}
+
+void Label1::openpreview() {
+    if (running_ || previewing_) return;
+    WorkerUi worker(ui_, *this);
+    check::Result result;
+    {
+        Busy busy(*sikistir_);
+        previewing_ = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{previewing_};
+        // Off this thread as the change is: a database that another program
+        // holds locked must not freeze the window.
+        bool finished = false;
+        std::exception_ptr raised;
+        std::thread reader([&] {
+            try {
+                result = check::run(worker, settings_);
+            } catch (...) {
+                raised = std::current_exception();
+            }
+            QMetaObject::invokeMethod(
+                this, [&finished] { finished = true; }, Qt::QueuedConnection);
+        });
+        while (!finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        reader.join();
+        if (raised) std::rethrow_exception(raised);
+    }
+    PreviewDialog dialog(ui_, QString::fromStdString(app::previewtext(result)), this);
+    dialog.exec();
+    if (worker.settingswanted()) opensettings();
+}
+
+void Label1::openguide() {
+    const std::string path = app::guidepath();
+    if (path.empty() || !QFileInfo(QString::fromStdString(path)).isFile() || !openfile(QString::fromStdString(path)))
+        ui_.messagebox(texts::guidemissing + path, platform::style::critical, std::nullopt);
+}
+
+void Label1::showabout() { ui_.messagebox(app::abouttext(settings_), platform::style::information, std::nullopt); }
 
 }  // namespace hizlikdv::qtwindow

@@ -1,7 +1,10 @@
 // The main window of the Qt front end: two large coloured buttons at fixed places.
-// sikistir runs the VAT-rate change, framekapat ends the program.
+// sikistir runs the VAT-rate change on a worker thread while the window stays
+// alive, framekapat ends the program. A right-click anywhere opens the menu of
+// the connection settings, the preview, the guide and the about box.
 #pragma once
 
+#include "app/vatchange.h"
 #include "platform/uiservices.h"
 #include "settings/ayarmodul.h"
 #include "window/label1layout.h"
@@ -9,6 +12,7 @@
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QMenu>
 #include <QPushButton>
 #include <QRect>
 #include <QString>
@@ -16,6 +20,13 @@
 #include <QWidget>
 
 #include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace hizlikdv::runner {
+class Runner;
+}
 
 namespace hizlikdv::qtwindow {
 
@@ -54,6 +65,9 @@ private:
     QColor face_;
 };
 
+class ProgressDialog;
+class WorkerUi;
+
 class Label1 : public QWidget {
     Q_OBJECT
 public:
@@ -68,20 +82,55 @@ public:
     // program would have ended there.
     void rethrowpending();
 
+    // The context menu, built once; right-click pops it up.
+    QMenu* contextmenu() const { return menu_.get(); }
+    // The running change, for a look at its progress; null between runs.
+    const runner::Runner* running() const { return running_; }
+
+    // The menu's entries. opensettings shows the connection-settings dialog
+    // (with empty values instead of the file's when empty is set).
+    void opensettings(bool empty = false);
+    void openpreview();
+    void openguide();
+    void showabout();
+
+    // Opens a file or folder with the desktop's program for it; a test may
+    // replace it. Returns false when nothing could open it.
+    std::function<bool(const QString& path)> openfile;
+
 protected:
-    // The only window: closing it ends the program, as framekapat does.
+    // The only window: closing it ends the program, as framekapat does; during a
+    // change, after asking.
     void closeEvent(QCloseEvent* event) override;
+    // On the window or on either button.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     template <class Handler>
     void guarded(Handler&& handler);
     void changevat();
+    // The change on a worker, while this thread goes on with the window's events.
+    // Nothing when a handler raised meanwhile (kept in pending_).
+    std::optional<vatchange::Report> runchange(WorkerUi& worker);
+    void showresult(const vatchange::Report& report, bool settingswanted);
+    // KAPAT or the close box: at once, or during a change after asking.
+    void closeprogram();
+    void buildmenu();
 
     std::exception_ptr pending_;
     platform::UiServices& ui_;
     const ayarmodul::SettingsLocation& settings_;
     FaceButton* sikistir_;
     FaceButton* framekapat_;
+    // No child of the window: its contents are the two buttons alone.
+    std::unique_ptr<QMenu> menu_;
+
+    // While a change runs.
+    runner::Runner* running_ = nullptr;
+    ProgressDialog* progress_ = nullptr;
+    bool previewing_ = false;  // the preview reads the database
+    bool asking_ = false;      // the question of KAPAT is up
+    bool closing_ = false;     // answered Yes: end once the change has stopped
 };
 
 }  // namespace hizlikdv::qtwindow

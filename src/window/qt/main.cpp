@@ -3,6 +3,7 @@
 // decided before Qt is started.
 #include "label1.h"
 #include "qtui.h"
+#include "turkish.h"
 #include "platform/interruptions.h"
 #include "settings/ayarmodul.h"
 #include "app/headless.h"
@@ -49,6 +50,7 @@ bool hasdisplay() {
 
 int window(int argc, char** argv) {
     QApplication application(argc, argv);
+    hizlikdv::qtwindow::installturkish(application);
     QApplication::setWindowIcon(hizlikdv::qtwindow::programicon());
     try {
         hizlikdv::qtwindow::QtUi ui;

@@ -1,5 +1,7 @@
 #include "qtui.h"
 
+#include "turkish.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -95,6 +97,7 @@ int QtUi::messagebox(const std::string& text, int style, const std::optional<std
     QMessageBox box(shape.icon, QString::fromStdString(title.value_or(platform::programtitle)),
                     QString::fromStdString(text), shape.buttons, QApplication::activeWindow());
     box.setDefaultButton(shape.defaultbutton);
+    turkishbuttons(box);
     ArrowWhileAsking arrow;
     box.exec();
     return answerof(box.standardButton(box.clickedButton()));

@@ -1,9 +1,11 @@
 // Saves a picture of the window Label1, as the program first shows it, to the
-// PNG file named on the command line. Used for the documentation's picture;
+// PNG file named on the command line, and one of the connection-settings dialog
+// to the second file when one is named. Used for the documentation's pictures;
 // scripts/screenshot-linux runs it on a virtual X display.
 #include "label1.h"
 #include "qtui.h"
 #include "settings/ayarmodul.h"
+#include "settingsdialog.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -11,27 +13,45 @@
 
 #include <iostream>
 
+namespace {
+
+// Shows widget and waits for its activation: without a window manager it comes
+// late or not at all, and the focus rectangle only shows once it has come.
+bool grab(QWidget& widget, const char* file) {
+    widget.show();
+    widget.activateWindow();
+    for (int tries = 0; tries < 100 && !widget.isActiveWindow(); ++tries) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+    QApplication::processEvents();
+    if (widget.grab().save(QString::fromLocal8Bit(file), "PNG")) return true;
+    std::cerr << "hizlikdv_screenshot: cannot write " << file << "\n";
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    if (argc != 2) {
-        std::cerr << "usage: hizlikdv_screenshot FILE.png\n";
+    if (argc != 2 && argc != 3) {
+        std::cerr << "usage: hizlikdv_screenshot WINDOW.png [SETTINGS.png]\n";
         return 64;
     }
     hizlikdv::qtwindow::QtUi ui;
     hizlikdv::ayarmodul::BesideProgram settings;
     hizlikdv::qtwindow::Label1 window(ui, settings);
-    window.show();
-    window.activateWindow();
-    // Without a window manager activation comes late or not at all; the focus
-    // rectangle on sikistir only shows once it has come.
-    for (int tries = 0; tries < 100 && !window.isActiveWindow(); ++tries) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-    QApplication::processEvents();
-    if (!window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
-        std::cerr << "hizlikdv_screenshot: cannot write " << argv[1] << "\n";
-        return 1;
+    if (!grab(window, argv[1])) return 1;
+    if (argc == 3) {
+        // An example shop's values, so that the picture shows a filled-in dialog.
+        hizlikdv::app::ConnectionSettings example;
+        example.path = "/home/dukkan/veri/dukkan.db";
+        example.server = "MERKEZ\\SQLEXPRESS";
+        example.port = "1433";
+        example.database = "DUKKAN";
+        hizlikdv::qtwindow::SettingsDialog dialog(ui, settings, true, &window);
+        dialog.setvalues(example);
+        if (!grab(dialog, argv[2])) return 1;
     }
     return 0;
 }

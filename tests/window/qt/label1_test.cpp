@@ -1,6 +1,7 @@
 // The Qt window Label1 and the Qt UI services, driven offscreen.
 #include "label1.h"
 #include "qtui.h"
+#include "app/texts.h"
 #include "database/connection.h"
 #include "support/rowname.h"
 #include "support/scriptedui.h"
@@ -263,7 +264,10 @@ TEST_F(Label1Test, ClickOnSikistirWithoutSettingsFileShowsTheCriticalBox) {
     QTest::mouseClick(sikistir(), Qt::LeftButton);
     EXPECT_NO_THROW(window.rethrowpending());
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].style, platform::style::critical);
+    // The box offers to make the file; answered OK, not Yes, so no dialog opens.
+    EXPECT_EQ(ui.shown[0].style, platform::style::critical + platform::style::yesno);
+    EXPECT_TRUE(QString::fromStdString(ui.shown[0].text).endsWith(QString::fromUtf8(texts::createquestion)))
+        << ui.shown[0].text;
     EXPECT_EQ(ui.events.front(), "read") << "the change starts by reading the settings";
 }
 
@@ -286,12 +290,14 @@ TEST_F(Label1OnDatabase, ClickOnSikistirChangesTheRatesAndSaysSo) {
     EXPECT_EQ(hizlikdv::testing::kdvcolumn(db, "grub"), std::vector<std::string>({"text:10", "text:20", "text:10"}));
     EXPECT_EQ(hizlikdv::testing::kdvcolumn(db, "urunler"), std::vector<std::string>({"text:20", "text:1"}));
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].style, platform::style::ok);
+    EXPECT_EQ(ui.shown[0].style, platform::style::ok + platform::style::information);
     EXPECT_FALSE(ui.shown[0].title.has_value());
     EXPECT_EQ(ui.shown[0].text.rfind("İŞLEMİNİZ YAPILDI", 0), 0u) << ui.shown[0].text;
 }
 
-TEST_F(Label1Test, WhileTheChangeRunsSikistirIsDisabledAndTheCursorWaits) {
+// The window stays alive while the change runs (KAPAT, progress), so the cursor
+// says busy rather than wait.
+TEST_F(Label1Test, WhileTheChangeRunsSikistirIsDisabledAndTheCursorIsBusy) {
     showactive();
     bool enabled = true;
     std::optional<Qt::CursorShape> cursor;
@@ -307,7 +313,7 @@ TEST_F(Label1Test, WhileTheChangeRunsSikistirIsDisabledAndTheCursorWaits) {
     QTest::mouseClick(sikistir(), Qt::LeftButton);
 
     EXPECT_FALSE(enabled);
-    EXPECT_EQ(cursor, Qt::WaitCursor);
+    EXPECT_EQ(cursor, Qt::BusyCursor);
     EXPECT_EQ(ui.shown.size(), 1u);
     EXPECT_TRUE(sikistir()->isEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);

@@ -1,0 +1,479 @@
+// The window's dialogs, driven offscreen by object name: the connection
+// settings (saved, tried, checked), a settings file saved as UTF-8, the context
+// menu and its entries, the preview, and Qt's buttons in Turkish.
+#include "app/about.h"
+#include "app/settingsencoding.h"
+#include "app/texts.h"
+#include "database/connection.h"
+#include "label1.h"
+#include "previewdialog.h"
+#include "qtui.h"
+#include "settings/ayarmodul.h"
+#include "settingsdialog.h"
+#include "support/loopback.h"
+#include "support/rowname.h"
+#include "support/scriptedui.h"
+#include "support/settingsfile.h"
+#include "support/sqlitefile.h"
+#include "support/tempdir.h"
+#include "turkish.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace hizlikdv::qtwindow {
+namespace {
+
+using hizlikdv::testing::readfile;
+using hizlikdv::testing::writefile;
+
+QString qs(const char* text) { return QString::fromUtf8(text); }
+
+// Runs act on the first visible top-level widget of type T named name, from the
+// event loop of whatever modal dialog is running, within a deadline.
+template <class T>
+void whenshown(const char* name, std::function<void(T&)> act) {
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    auto timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* found = qobject_cast<T*>(widget);
+            if (!found) found = widget->findChild<T*>(QString::fromLatin1(name));
+            if (found && found->objectName() == QLatin1String(name) && found->isVisible()) {
+                timer->deleteLater();
+                timer->stop();
+                act(*found);
+                return;
+            }
+        }
+        if (since->elapsed() > 30000) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
+}
+
+// The settings file as the program's own writes it, with comments, a key of
+// another kind and a second section, all of which a save must keep.
+std::string commentedsettings(const std::string& db) {
+    return "; dükkânın ayarları\r\n[ayar]\r\nveritabani=1\r\n; yol\r\nip=" + db +
+           "\r\njetsifre=\r\nsqladi=\r\nport=\r\nsqldata=\r\nsql_baglanti_sekli=1\r\nsqlkullanici=\r\nsqlsifre=\r\n"
+           "sqlsurucu=\r\nodbc=\r\n[baska]\r\nanahtar=deger\r\n";
+}
+
+class SettingsDialogTest : public ::testing::Test {
+protected:
+    SettingsDialogTest() { hizlikdv::testing::makeshopdb(db, {"'8'"}, {"'18'"}); }
+
+    template <class T>
+    static T* child(QWidget& dialog, const char* name) {
+        return dialog.findChild<T*>(QString::fromLatin1(name));
+    }
+    static QLineEdit* field(QWidget& dialog, const char* name) { return child<QLineEdit>(dialog, name); }
+
+    hizlikdv::testing::TempDir dir;
+    hizlikdv::testing::ScriptedUi ui;
+    std::string db = dir.file("dukkan.db");
+    std::string path = dir.file("PELTA.dll");
+    ayarmodul::NamedFile settings{path};
+};
+
+TEST_F(SettingsDialogTest, ShowsTheFileWithPasswordsMasked) {
+    hizlikdv::testing::writesettings(path, {{"veritabani", "1"}, {"ip", db}, {"jetsifre", "gizli"}});
+    SettingsDialog dialog(ui, settings, false);
+    EXPECT_EQ(dialog.windowTitle(), qs(texts::settingstitle));
+    EXPECT_TRUE(child<QRadioButton>(dialog, "veritabanidosyasi")->isChecked());
+    EXPECT_EQ(field(dialog, "ip")->text(), QString::fromStdString(db));
+    EXPECT_EQ(field(dialog, "jetsifre")->text(), QStringLiteral("gizli"));
+    EXPECT_EQ(field(dialog, "jetsifre")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(field(dialog, "sqlsifre")->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(child<QWidget>(dialog, "sunucualani")->isEnabled()) << "the server's fields wait for their engine";
+    for (const char* name : {"sina", "kaydet", "iptal", "gozat", "sqlsurucu", "windowsoturumu", "kullanicisifre"})
+        EXPECT_NE(child<QWidget>(dialog, name), nullptr) << name;
+}
+
+// Kaydet writes what writeini writes for the same keys: every comment, the other
+// keys and sections and the order of the lines stay; the file before is kept.
+TEST_F(SettingsDialogTest, KaydetWritesWhatWriteiniWritesAndKeepsTheFileBefore) {
+    const std::string before = commentedsettings(db);
+    writefile(path, before);
+    SettingsDialog dialog(ui, settings, false);
+    child<QRadioButton>(dialog, "sqlserver")->setChecked(true);
+    field(dialog, "sqladi")->setText(QStringLiteral("MERKEZ\\SQLEXPRESS"));
+    field(dialog, "port")->setText(QStringLiteral("1433"));
+    field(dialog, "sqldata")->setText(QStringLiteral("DÜKKAN"));
+    child<QRadioButton>(dialog, "kullanicisifre")->setChecked(true);
+    field(dialog, "sqlkullanici")->setText(QStringLiteral("kasa"));
+    field(dialog, "sqlsifre")->setText(QStringLiteral("şifre;1"));
+    child<QComboBox>(dialog, "sqlsurucu")->setCurrentText(QStringLiteral("FreeTDS"));
+    QTest::mouseClick(child<QPushButton>(dialog, "kaydet"), Qt::LeftButton);
+
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, texts::saved);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(readfile(path + ".bak"), before);
+
+    // The same keys through writeini onto the file as it was. The numbers that
+    // stand for the engine and the sign-in are read back from the saved file.
+    const std::string expected = dir.file("beklenen.dll");
+    writefile(expected, before);
+    auto readback = [&](const char* key) {
+        std::string section = "ayar", name = key, file = path;
+        return ayarmodul::readini(section, name, file);
+    };
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"veritabani", readback("veritabani")},
+        {"ip", db},
+        {"jetsifre", ""},
+        {"sqladi", "MERKEZ\\SQLEXPRESS"},
+        {"port", "1433"},
+        {"sqldata", "DÜKKAN"},
+        {"sql_baglanti_sekli", readback("sql_baglanti_sekli")},
+        {"sqlkullanici", "kasa"},
+        {"sqlsifre", "şifre;1"},
+        {"sqlsurucu", "FreeTDS"}};
+    EXPECT_NE(keys[0].second, "1") << "the engine is SQL Server now";
+    for (auto [key, value] : keys) {
+        std::string section = "ayar", file = expected;
+        ayarmodul::writeini(section, key, value, file);
+    }
+    EXPECT_EQ(readfile(path), readfile(expected));
+    EXPECT_NE(readfile(path).find("; dükkânın ayarları\r\n"), std::string::npos) << "a comment was lost";
+}
+
+TEST_F(SettingsDialogTest, ASaveThatFailsSaysWhereAndKeepsTheDialogOpen) {
+    // The settings file's folder is a file: nothing can be written there.
+    writefile(dir.file("klasor"), "");
+    ayarmodul::NamedFile nowhere(dir.file("klasor") + "/PELTA.dll");
+    SettingsDialog dialog(ui, nowhere, true);
+    field(dialog, "ip")->setText(QString::fromStdString(db));
+    QTest::mouseClick(child<QPushButton>(dialog, "kaydet"), Qt::LeftButton);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].style, platform::style::critical);
+    EXPECT_NE(ui.shown[0].text.find("klasor"), std::string::npos) << ui.shown[0].text;
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+}
+
+struct InvalidRow {
+    const char* name;
+    bool databasefile;
+    const char* path;  // "" for the test's database
+    const char* port;
+};
+void PrintTo(const InvalidRow& row, std::ostream* out) { *out << row.name; }
+
+class SettingsInvalid : public SettingsDialogTest, public ::testing::WithParamInterface<InvalidRow> {};
+
+TEST_P(SettingsInvalid, AreNamedAndNothingIsWritten) {
+    const InvalidRow& row = GetParam();
+    hizlikdv::testing::writesettings(path, {{"veritabani", "1"}, {"ip", db}});
+    const std::string before = readfile(path);
+    SettingsDialog dialog(ui, settings, false);
+    child<QRadioButton>(dialog, row.databasefile ? "veritabanidosyasi" : "sqlserver")->setChecked(true);
+    field(dialog, "ip")->setText(*row.path ? QString::fromStdString(dir.file(row.path)) : QString::fromStdString(db));
+    field(dialog, "sqladi")->setText(QStringLiteral("127.0.0.1"));
+    field(dialog, "sqldata")->setText(QStringLiteral("DUKKAN"));
+    field(dialog, "port")->setText(QString::fromLatin1(row.port));
+    QTest::mouseClick(child<QPushButton>(dialog, "kaydet"), Qt::LeftButton);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].style, platform::style::critical);
+    EXPECT_FALSE(ui.shown[0].text.empty());
+    EXPECT_EQ(readfile(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SettingsInvalid,
+                         ::testing::Values(InvalidRow{"MissingFile", true, "yok.db", ""},
+                                           InvalidRow{"FolderForFile", true, ".", ""},
+                                           InvalidRow{"PortZero", false, "", "0"},
+                                           InvalidRow{"PortTooBig", false, "", "65536"}),
+                         hizlikdv::testing::RowName());
+
+struct TryRow {
+    const char* name;
+    std::function<app::ConnectionSettings(const std::string& db)> values;
+    const char* said;  // the answer starts with it, or holds it after a '*'
+};
+void PrintTo(const TryRow& row, std::ostream* out) { *out << row.name; }
+
+class TryConnection : public SettingsDialogTest, public ::testing::WithParamInterface<TryRow> {};
+
+TEST_P(TryConnection, ShowsTheAnswerWithoutThePassword) {
+    const TryRow& row = GetParam();
+    SettingsDialog dialog(ui, settings, true);
+    dialog.setvalues(row.values(db));
+    QTest::mouseClick(child<QPushButton>(dialog, "sina"), Qt::LeftButton);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    const std::string& answer = ui.shown[0].text;
+    const std::string said = row.said;
+    if (said[0] == '*')
+        EXPECT_NE(answer.find(said.substr(1)), std::string::npos) << answer;
+    else
+        EXPECT_EQ(answer.rfind(said, 0), 0u) << answer;
+    EXPECT_EQ(answer.find("Gizli-Parola"), std::string::npos) << answer;
+    EXPECT_EQ(readfile(path), "") << "trying writes nothing";
+}
+
+app::ConnectionSettings server(const char* driver, int port) {
+    app::ConnectionSettings values;
+    values.databasefile = false;
+    values.server = "127.0.0.1";
+    values.port = std::to_string(port);
+    values.database = "DUKKAN";
+    values.user = "kasa";
+    values.password = "Gizli-Parola";
+    values.driver = driver;
+    return values;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, TryConnection,
+    ::testing::Values(TryRow{"RealSqliteFile",
+                             [](const std::string& db) {
+                                 app::ConnectionSettings values;
+                                 values.path = db;
+                                 values.jetpassword = "Gizli-Parola";
+                                 return values;
+                             },
+                             "Bağlantı kuruldu."},
+                      TryRow{"MissingDriver", [](const std::string&) { return server("Olmayan Sürücü", 1433); },
+                             "*'Olmayan Sürücü' kurulu değil"},
+                      TryRow{"RefusedPort",
+                             [](const std::string&) { return server("FreeTDS", hizlikdv::testing::refusedport()); },
+                             "*"}),
+    hizlikdv::testing::RowName());
+
+TEST_F(SettingsDialogTest, EnterSavesEscapeCancelsTabFollowsTheFields) {
+    hizlikdv::testing::writesettings(path, {{"veritabani", "1"}, {"ip", db}});
+    {
+        SettingsDialog dialog(ui, settings, false);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        field(dialog, "ip")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(dialog, "gozat"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), field(dialog, "jetsifre"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.shown[0].text, texts::saved);
+    }
+    SettingsDialog dialog(ui, settings, false);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(ui.shown.size(), 1u) << "nothing said on Escape";
+}
+
+TEST_F(SettingsDialogTest, BrowseOffersAccessSqliteAndAllFiles) {
+    SettingsDialog dialog(ui, settings, true);
+    QString offered;
+    dialog.askfile = [&](const QString& filters) {
+        offered = filters;
+        return QString::fromStdString(db);
+    };
+    QTest::mouseClick(child<QPushButton>(dialog, "gozat"), Qt::LeftButton);
+    EXPECT_EQ(field(dialog, "ip")->text(), QString::fromStdString(db));
+    const QStringList filters = offered.split(QStringLiteral(";;"));
+    ASSERT_EQ(filters.size(), 3) << offered.toStdString();
+    EXPECT_TRUE(filters[0].contains(QStringLiteral("*.mdb *.accdb")));
+    EXPECT_TRUE(filters[1].contains(QStringLiteral("*.db")));
+    EXPECT_TRUE(filters[2].endsWith(QStringLiteral("(*)")));
+}
+
+// A settings file saved as UTF-8: the window's message says so, and the dialog
+// offers to save it again in Windows-1254.
+TEST_F(SettingsDialogTest, Utf8FileIsNamedAndSavedAgainIn1254) {
+    const std::string folder = dir.file("Müşteri");
+    std::filesystem::create_directory(folder);
+    writefile(path, "\xEF\xBB\xBF[ayar]\r\nveritabani=1\r\nip=" + folder + "/dukkan.db\r\n");
+    const std::string said = app::encodingmessage(app::Encoding::utf8bom);
+    ASSERT_FALSE(said.empty());
+
+    {
+        hizlikdv::testing::LoggedSettings logged(path, ui);
+        Label1 window(ui, logged);
+        window.show();
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("sikistir")), Qt::LeftButton);
+        EXPECT_NO_THROW(window.rethrowpending());
+        ASSERT_FALSE(ui.shown.empty());
+        EXPECT_NE(ui.shown.back().text.find(said), std::string::npos) << ui.shown.back().text;
+        connection::conn.release();
+    }
+
+    ui.shown.clear();
+    ui.answers = {platform::answer::yes};
+    SettingsDialog dialog(ui, settings, false);
+    dialog.offerresave();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_NE(ui.shown[0].text.find(said), std::string::npos);
+    EXPECT_NE(ui.shown[0].text.find(texts::resavequestion), std::string::npos);
+    const std::string expected = dir.file("beklenen.dll");
+    hizlikdv::testing::writesettings(expected, {{"veritabani", "1"}, {"ip", folder + "/dukkan.db"}});
+    EXPECT_EQ(readfile(path), readfile(expected));
+    EXPECT_EQ(field(dialog, "ip")->text(), QString::fromStdString(folder + "/dukkan.db"));
+}
+
+// ---- the context menu and its entries ----
+
+class MenuTest : public ::testing::Test {
+protected:
+    MenuTest() : settings(dir.file("PELTA.dll"), ui), window(ui, settings) {
+        hizlikdv::testing::makeshopdb(db, {"'8'", "'08'"}, {"'18'"});
+        hizlikdv::testing::writesettings(dir.file("PELTA.dll"), {{"veritabani", "1"}, {"ip", db}});
+        window.show();
+    }
+    ~MenuTest() override { connection::conn.release(); }
+
+    QAction* entry(const char* text) {
+        for (QAction* action : window.contextmenu()->actions())
+            if (action->text() == qs(text)) return action;
+        return nullptr;
+    }
+
+    hizlikdv::testing::TempDir dir;
+    hizlikdv::testing::ScriptedUi ui;
+    hizlikdv::testing::LoggedSettings settings;
+    Label1 window;
+    std::string db = dir.file("dukkan.db");
+};
+
+TEST_F(MenuTest, RightClickAnywhereOpensTheFourEntries) {
+    for (const char* where : {"Label1", "sikistir", "framekapat"}) {
+        SCOPED_TRACE(where);
+        QWidget* target = window.objectName() == QLatin1String(where)
+                              ? static_cast<QWidget*>(&window)
+                              : window.findChild<QWidget*>(QString::fromLatin1(where));
+        window.contextmenu()->hide();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(target, &event);
+        EXPECT_TRUE(window.contextmenu()->isVisible());
+    }
+    QStringList texts;
+    for (QAction* action : window.contextmenu()->actions()) texts << action->text();
+    EXPECT_EQ(texts, QStringList({qs(texts::menusettings), qs(texts::menupreview), qs(texts::menuguide),
+                                  qs(texts::menuabout)}));
+    window.contextmenu()->hide();
+}
+
+TEST_F(MenuTest, AboutShowsTheAboutText) {
+    entry(texts::menuabout)->trigger();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, app::abouttext(settings));
+}
+
+TEST_F(MenuTest, GuideOpensTheInstalledFileOrSaysItIsMissing) {
+    std::vector<QString> opened;
+    window.openfile = [&](const QString& path) {
+        opened.push_back(path);
+        return true;
+    };
+    entry(texts::menuguide)->trigger();
+    const std::string guide = app::guidepath();
+    if (std::filesystem::is_regular_file(guide)) {
+        EXPECT_EQ(opened, std::vector<QString>{QString::fromStdString(guide)});
+        EXPECT_TRUE(ui.shown.empty());
+    } else {
+        EXPECT_TRUE(opened.empty());
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.shown[0].text.rfind(texts::guidemissing, 0), 0u) << ui.shown[0].text;
+    }
+}
+
+TEST_F(MenuTest, SettingsEntryOpensTheDialogOnTheFile) {
+    QString shownpath;
+    whenshown<SettingsDialog>("baglantiayarlari", [&](SettingsDialog& dialog) {
+        shownpath = dialog.findChild<QLineEdit*>(QStringLiteral("ip"))->text();
+        dialog.reject();
+    });
+    entry(texts::menusettings)->trigger();
+    EXPECT_EQ(shownpath, QString::fromStdString(db));
+}
+
+TEST_F(MenuTest, PreviewIsReadOnlyChangesNothingAndSavesAndCopies) {
+    const std::string before = hizlikdv::testing::dumpdb(db);
+    const std::string saved = dir.file("rapor.txt");
+    QString text;
+    bool readonly = false;
+    whenshown<PreviewDialog>("onizleme", [&](PreviewDialog& dialog) {
+        auto* view = dialog.findChild<QPlainTextEdit*>(QStringLiteral("rapor"));
+        text = view->toPlainText();
+        readonly = view->isReadOnly();
+        dialog.asksavepath = [&] { return QString::fromStdString(saved); };
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("kaydet")), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("kopyala")), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("kapat")), Qt::LeftButton);
+    });
+    entry(texts::menupreview)->trigger();
+    EXPECT_NO_THROW(window.rethrowpending());
+    EXPECT_TRUE(readonly);
+    EXPECT_TRUE(text.contains(QStringLiteral("grub"))) << text.toStdString();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+    EXPECT_EQ(readfile(saved).rfind("\xEF\xBB\xBF", 0), 0u) << "UTF-8 with a mark";
+    EXPECT_EQ(hizlikdv::testing::dumpdb(db), before);
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+// ---- Qt's own words ----
+
+struct ButtonRow {
+    const char* name;
+    int style;
+    QMessageBox::StandardButton button;
+    const char* text;
+};
+void PrintTo(const ButtonRow& row, std::ostream* out) { *out << row.name; }
+
+class TurkishButtons : public ::testing::TestWithParam<ButtonRow> {};
+
+TEST_P(TurkishButtons, OnTheBoxesOfQtUi) {
+    const ButtonRow& row = GetParam();
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen = box->button(row.button)->text();
+        box->button(row.button)->click();
+    });
+    QtUi().messagebox("?", row.style, std::nullopt);
+    EXPECT_EQ(seen, qs(row.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, TurkishButtons,
+                         ::testing::Values(ButtonRow{"Yes", 4, QMessageBox::Yes, "Evet"},
+                                           ButtonRow{"No", 4, QMessageBox::No, "Hayır"},
+                                           ButtonRow{"Ok", 0, QMessageBox::Ok, "Tamam"},
+                                           ButtonRow{"Cancel", 1, QMessageBox::Cancel, "İptal"}),
+                         hizlikdv::testing::RowName());
+
+// Debian's translation, which the program loads, turns Qt's other words too.
+TEST(Turkish, QtsOwnTranslationIsLoaded) {
+    ASSERT_TRUE(installturkish(*qApp)) << "qt6-translations-l10n is not installed";
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Yes);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), qs("İptal"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')), qs("Evet"));
+}
+
+}  // namespace
+}  // namespace hizlikdv::qtwindow
