@@ -2,8 +2,8 @@
 // crashes or trips a sanitizer, no settings value can add or split a keyword of
 // the string that a driver gets, a string without its passwords holds no password
 // keyword, and a database file that does not exist never translates.
-#include "database/connection.h"
 #include "database/connstring.h"
+#include "database/connection.h"
 #include "platform/ascii.h"
 #include "platform/failure.h"
 

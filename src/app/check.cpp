@@ -1,9 +1,9 @@
 #include "app/check.h"
 
-#include "database/access.h"
-#include "database/connection.h"
 #include "app/checksql.h"
 #include "app/vatchange.h"
+#include "database/access.h"
+#include "database/connection.h"
 
 #include <algorithm>
 #include <set>
@@ -156,9 +156,9 @@ std::string rowline(const NearMissRow& row) {
 // Turkish letters, underscores or blanks.
 std::string plainname(const std::string& name) {
     static const std::pair<const char*, char> letters[] = {
-        {"\xC4\xB1", 'i'}, {"\xC4\xB0", 'i'}, {"\xC5\x9F", 's'}, {"\xC5\x9E", 's'}, {"\xC3\xA7", 'c'},
-        {"\xC3\x87", 'c'}, {"\xC4\x9F", 'g'}, {"\xC4\x9E", 'g'}, {"\xC3\xBC", 'u'}, {"\xC3\x9C", 'u'},
-        {"\xC3\xB6", 'o'}, {"\xC3\x96", 'o'},
+        {"\xC4\xB1", 'i'}, {"\xC4\xB0", 'i'}, {"\xC5\x9F", 's'}, {"\xC5\x9E", 's'},
+        {"\xC3\xA7", 'c'}, {"\xC3\x87", 'c'}, {"\xC4\x9F", 'g'}, {"\xC4\x9E", 'g'},
+        {"\xC3\xBC", 'u'}, {"\xC3\x9C", 'u'}, {"\xC3\xB6", 'o'}, {"\xC3\x96", 'o'},
     };
     std::string plain;
     for (std::size_t i = 0; i < name.size();) {
@@ -219,7 +219,8 @@ std::vector<std::string> Result::lines() const {
         out.push_back(t.table + " kdv değerleri: " + listing(t.values));
         out.push_back(t.table + " eşleşmeyecek 8/18 benzeri değerler: " + listing(t.nearmisses));
         for (const auto& row : t.rows) out.push_back(t.table + " eşleşmeyecek kayıt: " + rowline(row));
-        if (t.morerows > 0) out.push_back(t.table + " eşleşmeyecek kayıt: ve " + std::to_string(t.morerows) + " kayıt daha");
+        if (t.morerows > 0)
+            out.push_back(t.table + " eşleşmeyecek kayıt: ve " + std::to_string(t.morerows) + " kayıt daha");
         if (!t.rowserror.empty())
             out.push_back(t.table + " eşleşmeyecek kayıtlar: hata: " + harmless(vatchange::oneline(t.rowserror)));
     }

@@ -4,9 +4,9 @@
 // opened read-only where the driver allows it.
 #pragma once
 
+#include "app/storedvalue.h"
 #include "platform/uiservices.h"
 #include "settings/ayarmodul.h"
-#include "app/storedvalue.h"
 
 #include <optional>
 #include <string>
@@ -35,8 +35,8 @@ inline constexpr std::size_t listedrows = 50;  // near-miss rows shown per table
 
 struct TableCheck {
     std::string table;
-    std::optional<long> would8;   // rows that "8" -> "10" would change
-    std::optional<long> would18;  // rows that "18" -> "20" would change
+    std::optional<long> would8;        // rows that "8" -> "10" would change
+    std::optional<long> would18;       // rows that "18" -> "20" would change
     std::vector<KdvCount> values;      // every distinct stored kdv value, in listing order
     std::vector<KdvCount> nearmisses;  // mean 8 or 18, yet will not match
     std::vector<NearMissRow> rows;     // the first listedrows rows that hold a near miss

@@ -127,7 +127,8 @@ Stored storedof(Engine engine, const database::Recordset& records, int first) {
     if (engine != Engine::sqlite) return storedfield(records, first);
     std::string kind = records.field(first).text();
     auto bytes = unhex(records.field(first + 1).text());
-    if (!bytes) throw Failure(failurenumber::typemismatch, "Okunamayan değer: " + quoted(records.field(first + 1).text()));
+    if (!bytes)
+        throw Failure(failurenumber::typemismatch, "Okunamayan değer: " + quoted(records.field(first + 1).text()));
     if (kind == "null") return {};
     if (kind == "integer" || kind == "real") return {Stored::Kind::number, *bytes};
     if (kind == "blob") return {Stored::Kind::binary, *bytes};

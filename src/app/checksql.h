@@ -5,8 +5,8 @@
 // trailing blanks) and how names are quoted.
 #pragma once
 
-#include "database/access.h"
 #include "app/storedvalue.h"
+#include "database/access.h"
 
 #include <string>
 #include <vector>

@@ -85,11 +85,16 @@ std::optional<Options> parse(const std::vector<std::string>& arguments, std::ost
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
         bool ok = true;
-        if (a == "--apply") ok = setmode(Options::Mode::apply, a);
-        else if (a == "--check") ok = setmode(Options::Mode::check, a);
-        else if (a == "--help" || a == "-h") ok = setmode(Options::Mode::help, a);
-        else if (a == "--version") ok = setmode(Options::Mode::version, a);
-        else if (a == "--settings" && i + 1 < arguments.size() && !options.settings) options.settings = arguments[++i];
+        if (a == "--apply")
+            ok = setmode(Options::Mode::apply, a);
+        else if (a == "--check")
+            ok = setmode(Options::Mode::check, a);
+        else if (a == "--help" || a == "-h")
+            ok = setmode(Options::Mode::help, a);
+        else if (a == "--version")
+            ok = setmode(Options::Mode::version, a);
+        else if (a == "--settings" && i + 1 < arguments.size() && !options.settings)
+            options.settings = arguments[++i];
         else {
             err << "hizlikdv: anlaşılmayan argüman: " << a << "\n";
             ok = false;
@@ -128,8 +133,8 @@ public:
     void progress(const runner::Status& status) {
         std::lock_guard guard(lock_);
         if (!status.step) return wipe();
-        std::string text = vatchange::stepname(*status.step) + ": " +
-                           std::to_string(static_cast<long>(status.seconds)) + " sn";
+        std::string text =
+            vatchange::stepname(*status.step) + ": " + std::to_string(static_cast<long>(status.seconds)) + " sn";
         if (status.locked) text += ", veritabanı kilitli, bekleniyor";
         // Blanks rather than a terminal's control codes, which not every console knows.
         std::size_t width = characters(text);
@@ -225,8 +230,14 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     switch (options->mode) {
     case Options::Mode::apply: status = apply(settings, out, err, streams.terminal); break;
     case Options::Mode::check: status = inspect(settings, out); break;
-    case Options::Mode::help: out << usage; status = exitdone; break;
-    case Options::Mode::version: out << "hizlikdv " HIZLIKDV_VERSION "\n"; status = exitdone; break;
+    case Options::Mode::help:
+        out << usage;
+        status = exitdone;
+        break;
+    case Options::Mode::version:
+        out << "hizlikdv " HIZLIKDV_VERSION "\n";
+        status = exitdone;
+        break;
     case Options::Mode::none: break;
     }
     out.flush();

@@ -42,7 +42,9 @@ Runner::~Runner() {
     }
 }
 
-void Runner::start() { worker_ = std::thread([this] { work(); }); }
+void Runner::start() {
+    worker_ = std::thread([this] { work(); });
+}
 
 void Runner::work() {
     vatchange::Hooks hooks;

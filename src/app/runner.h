@@ -4,9 +4,9 @@
 // the headless mode drives it, and a window's progress dialog can.
 #pragma once
 
+#include "app/vatchange.h"
 #include "platform/uiservices.h"
 #include "settings/ayarmodul.h"
-#include "app/vatchange.h"
 
 #include <atomic>
 #include <chrono>

@@ -107,8 +107,7 @@ std::string Report::message() const {
                "\nYapılan adımların değişiklikleri veritabanında kaldı; yapılamayanlar için "
                "veritabanını kontrol edip işlemi tekrarlayın.";
     case Outcome::interrupted:
-        return "İŞLEM KESİLDİ\n\n" + rows + "\n" + summary() +
-               "\nBiten adımların değişiklikleri veritabanında kaldı.";
+        return "İŞLEM KESİLDİ\n\n" + rows + "\n" + summary() + "\nBiten adımların değişiklikleri veritabanında kaldı.";
     case Outcome::notconnected: break;
     }
     std::string text = "İŞLEM YAPILAMADI\n\n" + oneline(cause) + "\n\n";
@@ -116,9 +115,7 @@ std::string Report::message() const {
     return text + "Önceki bağlantı üzerinden yapılanlar:\n" + rows;
 }
 
-int Report::messagestyle() const {
-    return outcome == Outcome::done ? platform::style::ok : platform::style::critical;
-}
+int Report::messagestyle() const { return outcome == Outcome::done ? platform::style::ok : platform::style::critical; }
 
 std::string oneline(std::string text) {
     for (char& c : text)
@@ -182,9 +179,9 @@ namespace {
 // The rows that statement i would change, counted with its own comparison.
 long matching(database::Connection& connection, std::size_t i) {
     database::Recordset records;
-    records.open(std::string("SELECT COUNT(*) FROM ") + statements[i].table + " where kdv = '" + statements[i].from +
-                     "'",
-                 connection);
+    records.open(
+        std::string("SELECT COUNT(*) FROM ") + statements[i].table + " where kdv = '" + statements[i].from + "'",
+        connection);
     return static_cast<long>(records.field(0).number());
 }
 

@@ -24,12 +24,12 @@ constexpr int adlockbatchoptimistic = 4;
 
 using ascii::sameletters;
 using odbc::Column;
+using odbc::number;
 using odbc::Secret;
 using odbc::Session;
 using odbc::Statement;
-using odbc::WideText;
-using odbc::number;
 using odbc::wide;
+using odbc::WideText;
 using odbc::wipe;
 
 // ---- read-only connections ----
@@ -98,10 +98,8 @@ bool isnumeric(SQLSMALLINT type) {
     case SQL_FLOAT:
     case SQL_DOUBLE:
     case SQL_DECIMAL:
-    case SQL_NUMERIC:
-        return true;
-    default:
-        return false;
+    case SQL_NUMERIC: return true;
+    default: return false;
     }
 }
 
@@ -120,26 +118,19 @@ Value readfield(const Statement& statement, SQLUSMALLINT index, SQLSMALLINT type
 
 SQLULEN odbccursor(int cursortype) {
     switch (cursortype) {
-    case adopenkeyset:
-        return SQL_CURSOR_KEYSET_DRIVEN;
-    case adopendynamic:
-        return SQL_CURSOR_DYNAMIC;
-    case adopenstatic:
-        return SQL_CURSOR_STATIC;
-    default:
-        return SQL_CURSOR_FORWARD_ONLY;
+    case adopenkeyset: return SQL_CURSOR_KEYSET_DRIVEN;
+    case adopendynamic: return SQL_CURSOR_DYNAMIC;
+    case adopenstatic: return SQL_CURSOR_STATIC;
+    default: return SQL_CURSOR_FORWARD_ONLY;
     }
 }
 
 SQLULEN odbcconcurrency(int locktype) {
     switch (locktype) {
-    case adlockpessimistic:
-        return SQL_CONCUR_LOCK;
+    case adlockpessimistic: return SQL_CONCUR_LOCK;
     case adlockoptimistic:
-    case adlockbatchoptimistic:
-        return SQL_CONCUR_VALUES;
-    default:
-        return SQL_CONCUR_READ_ONLY;
+    case adlockbatchoptimistic: return SQL_CONCUR_VALUES;
+    default: return SQL_CONCUR_READ_ONLY;
     }
 }
 
@@ -273,8 +264,7 @@ Connection& Connection::operator=(Connection&&) noexcept = default;
 Connection::Impl& Connection::impl() const { return *impl_; }
 
 void Connection::connectionstring(const std::string& text) {
-    if (impl_->session)
-        throw Failure(failurenumber::alreadyopen, "Bağlantı açıkken bağlantı dizesi değiştirilemez");
+    if (impl_->session) throw Failure(failurenumber::alreadyopen, "Bağlantı açıkken bağlantı dizesi değiştirilemez");
     wipe(impl_->connectionstring);
     impl_->connectionstring = text;
 }
@@ -324,8 +314,8 @@ void Connection::open() {
     Impl& self = *impl_;
     if (self.session) throw Failure(failurenumber::alreadyopen, "Bağlantı zaten açık");
     try {
-        TranslateOptions options{self.jetpassword, self.sqlserverdriver, self.commandtimeout,
-                                 installedsqlitedriver(), self.readonly};
+        TranslateOptions options{self.jetpassword, self.sqlserverdriver, self.commandtimeout, installedsqlitedriver(),
+                                 self.readonly};
         Secret<std::string> odbc{translate(self.connectionstring, options)};
         wipe(options.jetpassword);
         self.connect(odbc.text);
@@ -428,8 +418,7 @@ std::vector<std::string> Connection::primarykey(const std::string& table) const 
         columns.emplace_back(position ? static_cast<long>(*position) : 0, platform::fromutf16(*column));
     }
     if (rc != SQL_NO_DATA) statement.check(rc);
-    std::stable_sort(columns.begin(), columns.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(columns.begin(), columns.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> names;
     for (auto& column : columns) names.push_back(std::move(column.second));
     return names;
@@ -532,8 +521,6 @@ Value Recordset::field(const std::string& name) const {
 
 std::string bitness() { return sizeof(void*) == 4 ? "32 bit" : "64 bit"; }
 
-std::string drivernotinstalled(const std::string& driver) {
-    return bitness() + " '" + driver + "' kurulu değil";
-}
+std::string drivernotinstalled(const std::string& driver) { return bitness() + " '" + driver + "' kurulu değil"; }
 
 }  // namespace hizlikdv::database

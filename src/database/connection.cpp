@@ -22,8 +22,7 @@ const char* const section = "ayar";
 const char* const jetquestion =
     "Merkez Bilgisayara Bağlanılamıyor.Merkez Bilgisayarın açık oluğunu kontrol edin. "
     "Bağlantı ayarları açılsınmı  ? ";
-const char* const jettitle =
-    "MERKEZ BİLGİSAYARA YADA VERİTABANINA BAĞLANILAMIYOR.MERKEZ BİLGİSAYARI KONTROL EDİN";
+const char* const jettitle = "MERKEZ BİLGİSAYARA YADA VERİTABANINA BAĞLANILAMIYOR.MERKEZ BİLGİSAYARI KONTROL EDİN";
 
 // One settings value; the path is built anew for every read.
 std::string readsetting(const ayarmodul::SettingsLocation& settings, const char* key) {
@@ -35,12 +34,10 @@ std::string readsetting(const ayarmodul::SettingsLocation& settings, const char*
 Failure enginefailure(const std::string& file, const std::string& value) {
     namespace fs = std::filesystem;
     std::error_code error;
-    if (!fs::exists(file, error))
-        return Failure(failurenumber::filenotfound, "Ayar dosyası bulunamadı: " + file);
+    if (!fs::exists(file, error)) return Failure(failurenumber::filenotfound, "Ayar dosyası bulunamadı: " + file);
     if (fs::is_directory(file, error) || !std::ifstream(file))
         return Failure(failurenumber::filenotfound, "Ayar dosyası okunamadı: " + file);
-    if (value.empty())
-        return Failure(failurenumber::typemismatch, "Ayar dosyasında veritabani değeri yok: " + file);
+    if (value.empty()) return Failure(failurenumber::typemismatch, "Ayar dosyasında veritabani değeri yok: " + file);
     return Failure(failurenumber::typemismatch, "veritabani ayarı bir sayı değil: '" + value + "' (" + file + ")");
 }
 
@@ -53,8 +50,8 @@ void checksettingsfile(const std::string& file) {
                       "Ayar dosyası bir dosya değil (aygıt, FIFO, soket ya da sistem dosyası): " + file);
     if (facts.kind == platform::FileKind::regular && facts.size > platform::profilesizelimit)
         throw Failure(failurenumber::outofmemory, "Ayar dosyası çok büyük: " + file + " (" +
-                                                       std::to_string(facts.size) + " bayt; en çok " +
-                                                       std::to_string(platform::profilesizelimit) + " bayt okunur)");
+                                                      std::to_string(facts.size) + " bayt; en çok " +
+                                                      std::to_string(platform::profilesizelimit) + " bayt okunur)");
 }
 
 // Reads veritabani as a number: 1 selects Jet, any other number SQL Server.
@@ -162,13 +159,11 @@ std::string jetstring(const std::string& ip, const std::string& password) {
 }
 
 std::string sqlserverstring(bool integrated, const std::string& sqldata, const std::string& sqladi,
-                            const std::string& port, const std::string& sqlkullanici,
-                            const std::string& sqlsifre) {
+                            const std::string& port, const std::string& sqlkullanici, const std::string& sqlsifre) {
     using database::oledbquote;
     // Server and port make one value, so they are quoted together.
     std::string tail = ";Initial Catalog=" + oledbquote(sqldata) + ";Data Source=" + oledbquote(sqladi + "," + port);
-    if (integrated)
-        return "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False" + tail;
+    if (integrated) return "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False" + tail;
     return "Provider=SQLOLEDB.1;Password=" + oledbquote(sqlsifre) +
            ";Persist Security Info=True;User ID=" + oledbquote(sqlkullanici) + tail;
 }

@@ -82,7 +82,6 @@ std::string formatnumber(Value value, const platform::NumberFormat& format);
 // oledbquote, so that a value without special characters goes in unchanged.
 std::string jetstring(const std::string& ip, const std::string& password);
 std::string sqlserverstring(bool integrated, const std::string& sqldata, const std::string& sqladi,
-                            const std::string& port, const std::string& sqlkullanici,
-                            const std::string& sqlsifre);
+                            const std::string& port, const std::string& sqlkullanici, const std::string& sqlsifre);
 
 }  // namespace hizlikdv::connection

@@ -43,8 +43,7 @@ std::string enclosed(std::string_view text, std::size_t& pos, char close, Mode m
     std::string value;
     for (;;) {
         if (pos >= text.size()) {
-            if (mode == Mode::strict)
-                throw malformed(close == '}' ? "kapanmamış küme parantezi" : "kapanmamış tırnak");
+            if (mode == Mode::strict) throw malformed(close == '}' ? "kapanmamış küme parantezi" : "kapanmamış tırnak");
             return value;
         }
         char c = text[pos++];
@@ -215,9 +214,8 @@ std::string jet(const std::vector<Keyword>& keywords, const TranslateOptions& op
         return "Driver=" + braceddriver(driver) + ";Database=" + sqlitepath(file, readonly) +
                ";NoCreat=1;Timeout=" + busytimeout(options.commandtimeout);
     }
-    std::string password = options.jetpassword.empty()
-                               ? keywordvalue(keywords, jetpasswordkeyword)
-                               : options.jetpassword;
+    std::string password =
+        options.jetpassword.empty() ? keywordvalue(keywords, jetpasswordkeyword) : options.jetpassword;
     std::string odbc = std::string("Driver={") + accessdriver + "};DBQ=" + odbcquote(file);
     if (!password.empty()) odbc += ";PWD=" + odbcquote(password);
     return odbc;
@@ -269,13 +267,9 @@ bool passedthrough(std::string_view provider) {
     return provider.empty() || sameletters(provider, "MSDASQL") || sameletters(provider, "MSDASQL.1");
 }
 
-std::vector<Keyword> parseoledb(std::string_view text) {
-    return keywordsof(scan(text, Syntax::oledb, Mode::strict));
-}
+std::vector<Keyword> parseoledb(std::string_view text) { return keywordsof(scan(text, Syntax::oledb, Mode::strict)); }
 
-std::vector<Keyword> parseodbc(std::string_view text) {
-    return keywordsof(scan(text, Syntax::odbc, Mode::strict));
-}
+std::vector<Keyword> parseodbc(std::string_view text) { return keywordsof(scan(text, Syntax::odbc, Mode::strict)); }
 
 std::string keywordvalue(const std::vector<Keyword>& keywords, std::string_view name) {
     for (const auto& keyword : keywords)

@@ -31,7 +31,8 @@ std::optional<Diagnostic> diagnostic(SQLSMALLINT kind, SQLHANDLE handle, SQLSMAL
         message.resize(static_cast<std::size_t>(length) + 1);
     }
     length = std::clamp<SQLSMALLINT>(length, 0, static_cast<SQLSMALLINT>(message.size() - 1));
-    return Diagnostic{narrow(state, SQL_SQLSTATE_SIZE), native, narrow(message.data(), static_cast<std::size_t>(length))};
+    return Diagnostic{narrow(state, SQL_SQLSTATE_SIZE), native,
+                      narrow(message.data(), static_cast<std::size_t>(length))};
 }
 
 SQLINTEGER widelength(const WideText& text) {
@@ -78,8 +79,8 @@ Failure failure(SQLSMALLINT kind, SQLHANDLE handle, SQLRETURN rc) {
 
 Environment odbc3environment() {
     Environment environment(SQL_NULL_HANDLE);
-    environment.check(SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION,
-                                    reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
+    environment.check(
+        SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
     return environment;
 }
 
@@ -91,8 +92,8 @@ std::vector<std::string> installeddrivers(const Environment& environment) {
     SQLSMALLINT namelength = 0, attributeslength = 0;
     // A name cut short by the room (SQL_SUCCESS_WITH_INFO) is none of those looked for.
     for (SQLUSMALLINT direction = SQL_FETCH_FIRST;; direction = SQL_FETCH_NEXT) {
-        SQLRETURN rc = SQLDriversW(environment.get(), direction, name, room, &namelength, attributes, room,
-                                   &attributeslength);
+        SQLRETURN rc =
+            SQLDriversW(environment.get(), direction, name, room, &namelength, attributes, room, &attributeslength);
         if (!SQL_SUCCEEDED(rc)) return names;
         namelength = std::clamp<SQLSMALLINT>(namelength, 0, room - 1);
         names.push_back(narrow(name, static_cast<std::size_t>(namelength)));
@@ -107,8 +108,7 @@ Session::Session(const std::string& connectionstring, int logintimeout, bool rea
     // the engine itself.
     if (readonly) SQLSetConnectAttrW(database_.get(), SQL_ATTR_ACCESS_MODE, number(SQL_MODE_READ_ONLY), 0);
     Secret<WideText> text{wide(connectionstring)};
-    if (text.text.size() - 1 > SHRT_MAX)
-        throw Failure(failurenumber::badconnectionstring, "Bağlantı dizesi çok uzun");
+    if (text.text.size() - 1 > SHRT_MAX) throw Failure(failurenumber::badconnectionstring, "Bağlantı dizesi çok uzun");
     SQLSMALLINT written = 0;
     database_.check(SQLDriverConnectW(database_.get(), nullptr, text.text.data(),
                                       static_cast<SQLSMALLINT>(text.text.size() - 1), nullptr, 0, &written,

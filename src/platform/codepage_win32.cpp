@@ -4,8 +4,8 @@
 
 #include "platform/failure.h"
 
-#include <climits>
 #include <windows.h>
+#include <climits>
 
 namespace hizlikdv::platform {
 

@@ -20,9 +20,7 @@ constexpr DWORD closewait = 4000;
 BOOL WINAPI oncontrol(DWORD event) {
     switch (event) {
     case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-        SetEvent(interrupted);
-        return TRUE;
+    case CTRL_BREAK_EVENT: SetEvent(interrupted); return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
@@ -30,8 +28,7 @@ BOOL WINAPI oncontrol(DWORD event) {
         SetEvent(interrupted);
         WaitForSingleObject(reported, closewait);
         return TRUE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -131,8 +131,8 @@ std::string formatlocalnumber(double number, const NumberFormat& format) {
     Digits digits = round(shortestdigits(std::fabs(number)), count);
     dropleadingzeros(digits.integer);
     // A number that rounds to zero shows no sign: -0.001 is "0.00", not "-0.00".
-    bool negative = std::signbit(number) &&
-                    (digits.integer != "0" || digits.fraction.find_first_not_of('0') != std::string::npos);
+    bool negative =
+        std::signbit(number) && (digits.integer != "0" || digits.fraction.find_first_not_of('0') != std::string::npos);
     std::string text = negative ? "-" : "";
     if (digits.integer != "0" || format.leadingzero || count == 0) text += groupdigits(digits.integer, format);
     if (count > 0) text += format.decimal + digits.fraction;
@@ -155,8 +155,8 @@ double readlocalnumber(const std::string& text, const NumberFormat& format) {
     while (i < last) {
         if (isdigit(text[i])) {
             integer += text[i++];
-        } else if (groups && !integer.empty() && startswith(text, i, format.group) &&
-                   i + format.group.size() < last && isdigit(text[i + format.group.size()])) {
+        } else if (groups && !integer.empty() && startswith(text, i, format.group) && i + format.group.size() < last &&
+                   isdigit(text[i + format.group.size()])) {
             i += format.group.size();
         } else {
             break;

@@ -2,9 +2,9 @@
 
 #include "platform/codepage.h"
 
+#include <windows.h>
 #include <iterator>
 #include <string>
-#include <windows.h>
 
 namespace hizlikdv::platform {
 

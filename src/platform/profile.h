@@ -15,8 +15,8 @@ inline constexpr std::uint64_t profilesizelimit = 16u << 20;
 // Copies the value of key in section of file into buffer, or deflt when there is
 // none; copies at most size - 1 bytes and ends them with a NUL; returns the number
 // of bytes copied without the NUL. A missing file is no failure and is not created.
-unsigned long getprivateprofilestring(const char* section, const char* key, const char* deflt,
-                                      char* buffer, unsigned long size, const char* file);
+unsigned long getprivateprofilestring(const char* section, const char* key, const char* deflt, char* buffer,
+                                      unsigned long size, const char* file);
 
 // Stores value under key in section of file, creating the file and the section
 // when missing. Returns false when the file could not be written (read-only file,

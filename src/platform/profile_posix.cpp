@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hizlikdv::platform {
@@ -77,8 +77,7 @@ bool writeall(int fd, const std::string& content) {
 // as they are. Its new size is reserved on disk before the first byte changes:
 // a full disk then fails the call while the old content is still whole.
 bool rewrite(int fd, const std::string& oldcontent, const std::string& newcontent) {
-    if (newcontent.size() > oldcontent.size() &&
-        ::posix_fallocate(fd, 0, static_cast<off_t>(newcontent.size())) != 0) {
+    if (newcontent.size() > oldcontent.size() && ::posix_fallocate(fd, 0, static_cast<off_t>(newcontent.size())) != 0) {
         // It may have grown the file before it gave up.
         [[maybe_unused]] int undone = ::ftruncate(fd, static_cast<off_t>(oldcontent.size()));
         return false;
@@ -108,8 +107,8 @@ std::string trimmeddefault(const char* deflt) {
 
 // Listing the sections (no section) or the keys of a section (no key) is not
 // offered: either gives the default.
-unsigned long getprivateprofilestring(const char* section, const char* key, const char* deflt,
-                                      char* buffer, unsigned long size, const char* file) {
+unsigned long getprivateprofilestring(const char* section, const char* key, const char* deflt, char* buffer,
+                                      unsigned long size, const char* file) {
     if (!buffer || size == 0) return 0;
     std::optional<std::string> value;
     if (section && key && file) {

@@ -6,8 +6,8 @@
 
 namespace hizlikdv::platform {
 
-unsigned long getprivateprofilestring(const char* section, const char* key, const char* deflt,
-                                      char* buffer, unsigned long size, const char* file) {
+unsigned long getprivateprofilestring(const char* section, const char* key, const char* deflt, char* buffer,
+                                      unsigned long size, const char* file) {
     return GetPrivateProfileStringA(section, key, deflt, buffer, size, file);
 }
 

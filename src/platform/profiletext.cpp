@@ -177,9 +177,7 @@ std::string storein(std::string_view content, bool fileempty, std::string_view s
 // A file that starts with the UTF-16LE byte order mark holds Unicode text. It is
 // worked on as UTF-8 (every character that the parser looks at is ASCII), so
 // that lines holding characters outside the ANSI code page survive a store.
-bool isutf16le(std::string_view content) {
-    return content.size() >= 2 && content[0] == '\xFF' && content[1] == '\xFE';
-}
+bool isutf16le(std::string_view content) { return content.size() >= 2 && content[0] == '\xFF' && content[1] == '\xFE'; }
 
 std::string utf16letoutf8(std::string_view content) {
     std::u16string units;
@@ -208,8 +206,7 @@ std::optional<std::string> find(std::string_view content, std::string_view secti
     return value;
 }
 
-std::string store(std::string_view content, std::string_view section, std::string_view key,
-                  std::string_view value) {
+std::string store(std::string_view content, std::string_view section, std::string_view key, std::string_view value) {
     if (!isutf16le(content)) return storein(content, content.empty(), section, key, value);
     std::string text = storein(utf16letoutf8(content), false, fromansi(section), fromansi(key), fromansi(value));
     return utf8toutf16le(text);

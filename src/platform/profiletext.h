@@ -16,7 +16,6 @@ std::optional<std::string> find(std::string_view content, std::string_view secti
 // The content with key=value stored in section: an existing key is replaced in
 // place, a new key goes after the section's last key, a new section is appended.
 // Every other line stays as it was.
-std::string store(std::string_view content, std::string_view section, std::string_view key,
-                  std::string_view value);
+std::string store(std::string_view content, std::string_view section, std::string_view key, std::string_view value);
 
 }  // namespace hizlikdv::platform::profiletext

@@ -2,8 +2,8 @@
 
 #include "platform/codepage.h"
 
-#include <string>
 #include <windows.h>
+#include <string>
 
 namespace hizlikdv::platform {
 

@@ -15,14 +15,14 @@ bool islineend(char c) { return c == '\r' || c == '\n'; }
 
 Failure filefailure(long number) {
     switch (number) {
-        case failurenumber::badfilename: return Failure(number, "Bad file name or number");
-        case failurenumber::filenotfound: return Failure(number, "File not found");
-        case failurenumber::fileinuse: return Failure(number, "File already open");
-        case failurenumber::diskfull: return Failure(number, "Disk full");
-        case failurenumber::toomanyfiles: return Failure(number, "Too many files");
-        case failurenumber::accesserror: return Failure(number, "Path/File access error");
-        case failurenumber::pathnotfound: return Failure(number, "Path not found");
-        default: return Failure(failurenumber::deviceio, "Device I/O error");
+    case failurenumber::badfilename: return Failure(number, "Bad file name or number");
+    case failurenumber::filenotfound: return Failure(number, "File not found");
+    case failurenumber::fileinuse: return Failure(number, "File already open");
+    case failurenumber::diskfull: return Failure(number, "Disk full");
+    case failurenumber::toomanyfiles: return Failure(number, "Too many files");
+    case failurenumber::accesserror: return Failure(number, "Path/File access error");
+    case failurenumber::pathnotfound: return Failure(number, "Path not found");
+    default: return Failure(failurenumber::deviceio, "Device I/O error");
     }
 }
 

@@ -22,27 +22,21 @@ long missingnumber(const std::string& path, TextFile::Mode mode) {
 
 long numberoferrno(int error) {
     switch (error) {
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:
-        case ETXTBSY:
-        case EBUSY:
-            return failurenumber::accesserror;
-        case ENOTDIR:
-        case ELOOP:
-            return failurenumber::pathnotfound;
-        case ENAMETOOLONG:
-            return failurenumber::badfilename;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return failurenumber::diskfull;
-        case EMFILE:
-        case ENFILE:
-            return failurenumber::toomanyfiles;
-        default:
-            return failurenumber::deviceio;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case EBUSY: return failurenumber::accesserror;
+    case ENOTDIR:
+    case ELOOP: return failurenumber::pathnotfound;
+    case ENAMETOOLONG: return failurenumber::badfilename;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return failurenumber::diskfull;
+    case EMFILE:
+    case ENFILE: return failurenumber::toomanyfiles;
+    default: return failurenumber::deviceio;
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include "platform/codepage.h"
 
-#include <utility>
 #include <windows.h>
+#include <utility>
 
 namespace hizlikdv::platform {
 
@@ -11,29 +11,22 @@ namespace {
 
 long numberoferror(DWORD error) {
     switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-            return failurenumber::filenotfound;
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_DRIVE:
-        case ERROR_BAD_NETPATH:
-        case ERROR_BAD_NET_NAME:
-        case ERROR_DIRECTORY:
-            return failurenumber::pathnotfound;
-        case ERROR_INVALID_NAME:
-        case ERROR_FILENAME_EXCED_RANGE:
-            return failurenumber::badfilename;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-        case ERROR_WRITE_PROTECT:
-            return failurenumber::accesserror;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return failurenumber::diskfull;
-        case ERROR_TOO_MANY_OPEN_FILES:
-            return failurenumber::toomanyfiles;
-        default:
-            return failurenumber::deviceio;
+    case ERROR_FILE_NOT_FOUND: return failurenumber::filenotfound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_DIRECTORY: return failurenumber::pathnotfound;
+    case ERROR_INVALID_NAME:
+    case ERROR_FILENAME_EXCED_RANGE: return failurenumber::badfilename;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT: return failurenumber::accesserror;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return failurenumber::diskfull;
+    case ERROR_TOO_MANY_OPEN_FILES: return failurenumber::toomanyfiles;
+    default: return failurenumber::deviceio;
     }
 }
 

@@ -25,8 +25,8 @@ double readnumber(const std::string& text) {
     for (std::size_t i = first; i < last; ++i) {
         char c = text[i];
         bool sign = c == '-' || c == '+';
-        bool ok = (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' ||
-                  (sign && i == first && !plus) || (sign && i > first && (text[i - 1] == 'e' || text[i - 1] == 'E'));
+        bool ok = (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || (sign && i == first && !plus) ||
+                  (sign && i > first && (text[i - 1] == 'e' || text[i - 1] == 'E'));
         if (!ok) throw notanumber(text);
     }
     double number = 0;

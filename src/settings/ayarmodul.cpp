@@ -31,9 +31,9 @@ std::string readini(std::string& section, std::string& key, std::string& file) {
     std::string ansidefault = platform::toansi("");
     std::string ansikey = platform::toansi(key);
     std::string ansisection = platform::toansi(section);
-    unsigned long n = platform::getprivateprofilestring(ansisection.c_str(), ansikey.c_str(), ansidefault.c_str(),
-                                                        ansibuffer.data(), static_cast<unsigned long>(buffer.size()),
-                                                        ansifile.c_str());
+    unsigned long n =
+        platform::getprivateprofilestring(ansisection.c_str(), ansikey.c_str(), ansidefault.c_str(), ansibuffer.data(),
+                                          static_cast<unsigned long>(buffer.size()), ansifile.c_str());
     section = platform::fromansi(ansisection);
     key = platform::fromansi(ansikey);
     buffer = platform::fromansi(ansibuffer);
@@ -53,8 +53,6 @@ void writeini(std::string& section, std::string& key, std::string& value, std::s
     file = platform::fromansi(ansifile);
 }
 
-std::string settingsfile() {
-    return platform::programfolder() + platform::pathseparator + "PELTA.dll";
-}
+std::string settingsfile() { return platform::programfolder() + platform::pathseparator + "PELTA.dll"; }
 
 }  // namespace hizlikdv::ayarmodul

@@ -18,9 +18,7 @@ bool fileoneopen = false;
 // is closed on every way out, so a failure never leaves the number taken.
 class FileOne {
 public:
-    FileOne(const std::string& path, platform::TextFile::Mode mode) : file_(claim(path, mode)) {
-        fileoneopen = true;
-    }
+    FileOne(const std::string& path, platform::TextFile::Mode mode) : file_(claim(path, mode)) { fileoneopen = true; }
     ~FileOne() { fileoneopen = false; }
     FileOne(const FileOne&) = delete;
     FileOne& operator=(const FileOne&) = delete;

@@ -32,9 +32,11 @@ inline constexpr int pointsize = 18;
 
 // The caption of sikistir. Its runs of spaces are what put the line break between
 // the change from 8 to 10 and the change from 18 to 20: keep them.
-inline constexpr Button sikistir = {
-    "sikistir", "      KDV   8 LERİ KDV 10                 KDV  18 LERİ KDV 20 YAP",
-    {20, 10, 383, 223}, {128, 255, 128}, "Arial"};
+inline constexpr Button sikistir = {"sikistir",
+                                    "      KDV   8 LERİ KDV 10                 KDV  18 LERİ KDV 20 YAP",
+                                    {20, 10, 383, 223},
+                                    {128, 255, 128},
+                                    "Arial"};
 inline constexpr Button framekapat = {"framekapat", "KAPAT", {16, 240, 385, 89}, {255, 128, 128}, "MS Sans Serif"};
 
 // A caption keeps clear of the bevel (2 pixels) and a pixel of air on each side;

@@ -2,12 +2,12 @@
 // them, the near misses with their rows, and a database that stays as it was.
 #include "app/check.h"
 
+#include "app/headless.h"
 #include "database/access.h"
 #include "database/connection.h"
 #include "database/connstring.h"
-#include "app/headless.h"
-#include "support/rowname.h"
 #include "support/freshstart.h"
+#include "support/rowname.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
 #include "support/tempdir.h"
@@ -63,7 +63,8 @@ struct ValuesCase {
 void PrintTo(const ValuesCase& row, std::ostream* out) { *out << row.name; }
 
 const ValuesCase valuecases[] = {
-    {"Spellings", "TEXT",
+    {"Spellings",
+     "TEXT",
      {"'8'", "'18'", "' 8'", "'8 '", "'08'", "'%18'", "'18 %'", "'% 8'", "'8,0'", "'18,00'", "'8.0'",
       "'18' || char(13)", "'8' || char(160)", "'1' || char(9) || '8'", "'80'", "'28'", "NULL", "'018.'"},
      {"grub 8 -> 10: 1 satır değişecek", "grub 18 -> 20: 1 satır değişecek",
@@ -75,8 +76,7 @@ const ValuesCase valuecases[] = {
       "metin '8,0' 1, metin '8.0' 1, metin '8\\u00a0' 1",
       "grub eşleşmeyecek kayıt: id=3 ad='g3' kdv=metin ' 8'", "grub eşleşmeyecek kayıt: id=4 ad='g4' kdv=metin '8 '",
       "grub eşleşmeyecek kayıt: id=5 ad='g5' kdv=metin '08'", "grub eşleşmeyecek kayıt: id=6 ad='g6' kdv=metin '%18'",
-      "grub eşleşmeyecek kayıt: id=7 ad='g7' kdv=metin '18 %'",
-      "grub eşleşmeyecek kayıt: id=8 ad='g8' kdv=metin '% 8'",
+      "grub eşleşmeyecek kayıt: id=7 ad='g7' kdv=metin '18 %'", "grub eşleşmeyecek kayıt: id=8 ad='g8' kdv=metin '% 8'",
       "grub eşleşmeyecek kayıt: id=9 ad='g9' kdv=metin '8,0'",
       "grub eşleşmeyecek kayıt: id=10 ad='g10' kdv=metin '18,00'",
       "grub eşleşmeyecek kayıt: id=11 ad='g11' kdv=metin '8.0'",
@@ -86,31 +86,33 @@ const ValuesCase valuecases[] = {
       "grub eşleşmeyecek kayıt: id=18 ad='g18' kdv=metin '018.'"}},
     // Without a declared type the column keeps numbers as numbers, which the
     // comparison with the text '8' does not find.
-    {"NumberInUntypedColumn", "",
+    {"NumberInUntypedColumn",
+     "",
      {"8", "'8'", "18.0", "x'3138'", "'18'", "8"},
      {"grub 8 -> 10: 1 satır değişecek", "grub 18 -> 20: 1 satır değişecek",
       "grub kdv değerleri: sayı 8 2, sayı 18.0 1, metin '18' 1 (-> 20), metin '8' 1 (-> 10), ikili x'3138' 1",
       "grub eşleşmeyecek 8/18 benzeri değerler: sayı 8 2, sayı 18.0 1, ikili x'3138' 1",
       "grub eşleşmeyecek kayıt: id=1 ad='g1' kdv=sayı 8", "grub eşleşmeyecek kayıt: id=3 ad='g3' kdv=sayı 18.0",
-      "grub eşleşmeyecek kayıt: id=4 ad='g4' kdv=ikili x'3138'",
-      "grub eşleşmeyecek kayıt: id=6 ad='g6' kdv=sayı 8"}},
+      "grub eşleşmeyecek kayıt: id=4 ad='g4' kdv=ikili x'3138'", "grub eşleşmeyecek kayıt: id=6 ad='g6' kdv=sayı 8"}},
     // Trailing blanks do not count in this comparison: '18 ' changes, ' 8' does not.
-    {"CollateRtrim", "TEXT COLLATE RTRIM",
+    {"CollateRtrim",
+     "TEXT COLLATE RTRIM",
      {"'18'", "'18 '", "'8  '", "' 8'"},
      {"grub 8 -> 10: 1 satır değişecek", "grub 18 -> 20: 2 satır değişecek",
       "grub kdv değerleri: metin ' 8' 1, metin '18' 1 (-> 20), metin '18 ' 1 (-> 20), metin '8  ' 1 (-> 10)",
-      "grub eşleşmeyecek 8/18 benzeri değerler: metin ' 8' 1",
-      "grub eşleşmeyecek kayıt: id=4 ad='g4' kdv=metin ' 8'"}},
+      "grub eşleşmeyecek 8/18 benzeri değerler: metin ' 8' 1", "grub eşleşmeyecek kayıt: id=4 ad='g4' kdv=metin ' 8'"}},
     // A numeric column turns every text that reads as a number into one, and
     // compares '8' as the number 8: only what stays text can miss.
-    {"NumericColumn", "NUMERIC",
+    {"NumericColumn",
+     "NUMERIC",
      {"'8'", "'08'", "' 8'", "'8.0'", "'8,0'", "'18'"},
      {"grub 8 -> 10: 4 satır değişecek", "grub 18 -> 20: 1 satır değişecek",
       "grub kdv değerleri: sayı 8 4 (-> 10), sayı 18 1 (-> 20), metin '8,0' 1",
       "grub eşleşmeyecek 8/18 benzeri değerler: metin '8,0' 1",
       "grub eşleşmeyecek kayıt: id=5 ad='g5' kdv=metin '8,0'"}},
     // Whatever a value holds, the output holds no control character of it.
-    {"ControlsAreShownNotSent", "TEXT",
+    {"ControlsAreShownNotSent",
+     "TEXT",
      {"char(27) || '[2J8'", "'8' || char(0)", "char(8238) || '81'", "'it''s 8'", "'a\\8'"},
      {"grub 8 -> 10: 0 satır değişecek", "grub 18 -> 20: 0 satır değişecek",
       "grub kdv değerleri: metin '\\x1b[2J8' 1, metin '8\\0' 1, metin 'a\\\\8' 1, metin 'it\\'s 8' 1, "
@@ -135,15 +137,14 @@ TEST_P(CheckValues, AreWhatTheDatabaseStoresAndCompares) {
     for (char byte : out.str()) EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20) << out.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CheckValues, ::testing::ValuesIn(valuecases),
-                         hizlikdv::testing::RowName());
+INSTANTIATE_TEST_SUITE_P(Cases, CheckValues, ::testing::ValuesIn(valuecases), hizlikdv::testing::RowName());
 
 // ---- the rows of the near misses, however the table identifies them ----
 
 struct RowsCase {
     std::string name;
-    std::string table;  // urunler, with kdv TEXT; rows come from the values list
-    std::string values;  // an INSERT ... SELECT tail
+    std::string table;               // urunler, with kdv TEXT; rows come from the values list
+    std::string values;              // an INSERT ... SELECT tail
     std::vector<std::string> lines;  // the near-miss row lines about urunler
 };
 
@@ -172,20 +173,24 @@ const RowsCase rowscases[] = {
      sixty + "INSERT INTO urunler (id, barkod, Urun_Adi, kdv) SELECT i, 'b' || i, 'mal ' || i, ' 8' FROM n",
      plus(numbered("urunler eşleşmeyecek kayıt: id=# Urun_Adi='mal #' kdv=metin ' 8'", 1, 50),
           "urunler eşleşmeyecek kayıt: ve 10 kayıt daha")},
-    {"TextKeyAndTurkishName", "CREATE TABLE urunler (barkod TEXT PRIMARY KEY, ÜRÜNADI TEXT, kdv TEXT)",
+    {"TextKeyAndTurkishName",
+     "CREATE TABLE urunler (barkod TEXT PRIMARY KEY, ÜRÜNADI TEXT, kdv TEXT)",
      "INSERT INTO urunler VALUES ('869', 'ÇAY', '08'), ('868', 'SU', '8'), ('867', 'TUZ', '18.0')",
      {"urunler eşleşmeyecek kayıt: barkod='867' ÜRÜNADI='TUZ' kdv=metin '18.0'",
       "urunler eşleşmeyecek kayıt: barkod='869' ÜRÜNADI='ÇAY' kdv=metin '08'"}},
-    {"TwoColumnKey", "CREATE TABLE urunler (sube INTEGER, kod TEXT, adi TEXT, kdv TEXT, PRIMARY KEY (sube, kod))",
+    {"TwoColumnKey",
+     "CREATE TABLE urunler (sube INTEGER, kod TEXT, adi TEXT, kdv TEXT, PRIMARY KEY (sube, kod))",
      "INSERT INTO urunler VALUES (2, 'a', 'x', ' 18'), (1, 'b', 'y', '8%'), (1, 'a', 'z', '8')",
      {"urunler eşleşmeyecek kayıt: sube=1 kod='b' adi='y' kdv=metin '8%'",
       "urunler eşleşmeyecek kayıt: sube=2 kod='a' adi='x' kdv=metin ' 18'"}},
     // Without a key SQLite's rowid finds the row; without a name column the key alone.
-    {"NoKeyNoName", "CREATE TABLE urunler (barkod TEXT, kdv TEXT)",
+    {"NoKeyNoName",
+     "CREATE TABLE urunler (barkod TEXT, kdv TEXT)",
      "INSERT INTO urunler VALUES ('1', '8'), ('2', '8 ')",
      {"urunler eşleşmeyecek kayıt: rowid=2 kdv=metin '8 '"}},
     // A view has neither: the value alone, and the count stays right.
-    {"View", "CREATE TABLE mallar (ad TEXT, kdv TEXT); CREATE VIEW urunler AS SELECT ad, kdv FROM mallar",
+    {"View",
+     "CREATE TABLE mallar (ad TEXT, kdv TEXT); CREATE VIEW urunler AS SELECT ad, kdv FROM mallar",
      "INSERT INTO mallar VALUES ('a', '08'), ('b', '08')",
      {"urunler eşleşmeyecek kayıt: ad='a' kdv=metin '08'", "urunler eşleşmeyecek kayıt: ad='b' kdv=metin '08'"}},
 };
@@ -202,8 +207,7 @@ TEST_P(CheckRows, NameTheRowsOfEveryNearMiss) {
     EXPECT_EQ(rows, c.lines) << out.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CheckRows, ::testing::ValuesIn(rowscases),
-                         hizlikdv::testing::RowName());
+INSTANTIATE_TEST_SUITE_P(Cases, CheckRows, ::testing::ValuesIn(rowscases), hizlikdv::testing::RowName());
 
 TEST(NameColumn, IsFoundAsAShopWritesIt) {
     using check::namecolumn;
@@ -254,10 +258,11 @@ TEST_P(CheckLeaves, TheFolderAsItWas) {
     db = dir.file("veri/dukkan.db");
     // A pragma that answers with a row goes alone: the ODBC driver takes no more with it.
     if (!GetParam().pragma.empty()) sqliteexec(db, GetParam().pragma);
-    sqliteexec(db, "CREATE TABLE grub (id INTEGER PRIMARY KEY, ad TEXT, kdv TEXT);"
-                   "CREATE TABLE urunler (id INTEGER PRIMARY KEY, ad TEXT, kdv TEXT);"
-                   "INSERT INTO grub (ad, kdv) VALUES ('a', '8'), ('b', ' 8');"
-                   "INSERT INTO urunler (ad, kdv) VALUES ('c', '18'), ('d', '08');");
+    sqliteexec(db,
+               "CREATE TABLE grub (id INTEGER PRIMARY KEY, ad TEXT, kdv TEXT);"
+               "CREATE TABLE urunler (id INTEGER PRIMARY KEY, ad TEXT, kdv TEXT);"
+               "INSERT INTO grub (ad, kdv) VALUES ('a', '8'), ('b', ' 8');"
+               "INSERT INTO urunler (ad, kdv) VALUES ('c', '18'), ('d', '08');");
     // Times in the past, so that any write, however soon, moves them.
     std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> before;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -277,8 +282,7 @@ TEST_P(CheckLeaves, TheFolderAsItWas) {
     for (const auto& [name, file] : after) EXPECT_TRUE(before.count(name)) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CheckLeaves, ::testing::ValuesIn(journalcases),
-                         hizlikdv::testing::RowName());
+INSTANTIATE_TEST_SUITE_P(Cases, CheckLeaves, ::testing::ValuesIn(journalcases), hizlikdv::testing::RowName());
 
 // The connection that --check asks for refuses to write, by the engine's own rule.
 TEST_F(Check, ReadOnlyConnectionRefusesToWrite) {
@@ -302,8 +306,13 @@ TEST_F(Check, SqliteDriverOnTheServerPathCreatesNoFile) {
     const char* driver = database::unixsqlitedriver;
 #endif
     std::string named = dir.file("DUKKAN");
-    writesettings(settingspath, {{"veritabani", "2"}, {"sqladi", "MERKEZ"}, {"port", "1433"}, {"sqldata", named},
-                                 {"sql_baglanti_sekli", "1"}, {"sqlkullanici", "sa"}, {"sqlsifre", "x"},
+    writesettings(settingspath, {{"veritabani", "2"},
+                                 {"sqladi", "MERKEZ"},
+                                 {"port", "1433"},
+                                 {"sqldata", named},
+                                 {"sql_baglanti_sekli", "1"},
+                                 {"sqlkullanici", "sa"},
+                                 {"sqlsifre", "x"},
                                  {"sqlsurucu", driver}});
     for (const char* mode : {"--check", "--apply"}) {
         SCOPED_TRACE(mode);

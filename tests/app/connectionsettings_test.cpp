@@ -178,7 +178,8 @@ TEST_F(ConnectionSettingsFile, SaveIntoAReadOnlyFolderSaysWhereAndWhy) {
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
     if (canstillwrite(folder / "deneme")) {
         fs::permissions(folder, fs::perms::owner_all);
-        GTEST_SKIP() << "this user writes into read-only folders (root does; Windows ignores a folder's read-only mark); scripts/test runs this as user nobody";
+        GTEST_SKIP() << "this user writes into read-only folders (root does; Windows ignores a folder's read-only "
+                        "mark); scripts/test runs this as user nobody";
     }
     std::optional<std::string> failure = savefailure(inside);
     fs::permissions(folder, fs::perms::owner_all);

@@ -1,8 +1,8 @@
 // The headless mode: its arguments, its report lines and its exit statuses.
 #include "app/headless.h"
 
-#include "database/connection.h"
 #include "app/check.h"
+#include "database/connection.h"
 #include "support/freshstart.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
@@ -18,7 +18,6 @@ namespace {
 
 class Headless : public FreshStartTest {
 protected:
-
     int run(std::vector<std::string> arguments) {
         out.str({});
         err.str({});
@@ -34,8 +33,9 @@ protected:
 
 TEST_F(Headless, UsageErrors) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--settings", "x"}, {"--bogus"}, {"--apply", "--check"}, {"--apply", "--settings"}, {"--apply", "--apply"},
-        {"--apply", "--settings", "a", "--settings", "b"},
+        {"--settings", "x"},    {"--bogus"},
+        {"--apply", "--check"}, {"--apply", "--settings"},
+        {"--apply", "--apply"}, {"--apply", "--settings", "a", "--settings", "b"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(arguments.back());

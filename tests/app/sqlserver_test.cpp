@@ -38,8 +38,12 @@ TEST_F(SqlServerClick, SecondClickRunsOnTheOpenConnectionWithANote) {
     options.password = password;
     TdsPeer peer(options, dir.file("peer.log"));
     std::string settingspath = dir.file("PELTA.dll");
-    writesettings(settingspath, {{"veritabani", "2"}, {"sqladi", "127.0.0.1"}, {"port", std::to_string(peer.port())},
-                                 {"sqldata", "dukkan"}, {"sql_baglanti_sekli", "1"}, {"sqlkullanici", "kasa"},
+    writesettings(settingspath, {{"veritabani", "2"},
+                                 {"sqladi", "127.0.0.1"},
+                                 {"port", std::to_string(peer.port())},
+                                 {"sqldata", "dukkan"},
+                                 {"sql_baglanti_sekli", "1"},
+                                 {"sqlkullanici", "kasa"},
                                  {"sqlsifre", password}});
     ayarmodul::NamedFile settings(settingspath);
     ScriptedUi ui;
@@ -49,8 +53,9 @@ TEST_F(SqlServerClick, SecondClickRunsOnTheOpenConnectionWithANote) {
     vatchange::click(ui, settings);
 
     ASSERT_EQ(ui.shown.size(), 2u);
-    EXPECT_EQ(ui.shown[0].text, "İŞLEMİNİZ YAPILDI\n\ngrub 8 -> 10: 1 satır\ngrub 18 -> 20: 1 satır\n"
-                                "urunler 8 -> 10: 1 satır\nurunler 18 -> 20: 2 satır\n");
+    EXPECT_EQ(ui.shown[0].text,
+              "İŞLEMİNİZ YAPILDI\n\ngrub 8 -> 10: 1 satır\ngrub 18 -> 20: 1 satır\n"
+              "urunler 8 -> 10: 1 satır\nurunler 18 -> 20: 2 satır\n");
     const std::string& second = ui.shown[1].text;
     EXPECT_EQ(second.rfind("İŞLEMİNİZ YAPILDI\n\ngrub 8 -> 10: 0 satır\ngrub 18 -> 20: 0 satır\n"
                            "urunler 8 -> 10: 1 satır\nurunler 18 -> 20: 0 satır\n"

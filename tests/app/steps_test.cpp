@@ -4,8 +4,8 @@
 #include "app/runner.h"
 #include "app/vatchange.h"
 
-#include "support/rowname.h"
 #include "support/freshstart.h"
+#include "support/rowname.h"
 #include "support/scriptedui.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
@@ -119,8 +119,7 @@ TEST_P(Steps, AreWholeOrNothingAndCountTrue) {
     EXPECT_EQ(kdvcolumn(db, "urunler"), c.urunler);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shops, Steps, ::testing::ValuesIn(stepcases()),
-                         hizlikdv::testing::RowName());
+INSTANTIATE_TEST_SUITE_P(Shops, Steps, ::testing::ValuesIn(stepcases()), hizlikdv::testing::RowName());
 
 // ---- the runner ----
 
@@ -150,9 +149,10 @@ public:
 class Runner : public Steps {};
 
 TEST_F(Runner, CancelFromAnotherThreadRollsTheRunningStepBack) {
-    sqliteexec(db, "CREATE TABLE grub (id INTEGER PRIMARY KEY, ad TEXT, kdv TEXT);"
-                   "INSERT INTO grub (ad, kdv) VALUES ('a', '8'), ('b', '18');" +
-                       plainurunler + slow("urunler"));
+    sqliteexec(db,
+               "CREATE TABLE grub (id INTEGER PRIMARY KEY, ad TEXT, kdv TEXT);"
+               "INSERT INTO grub (ad, kdv) VALUES ('a', '8'), ('b', '18');" +
+                   plainurunler + slow("urunler"));
     writesettings(settingspath, {{"veritabani", "1"}, {"ip", db}});
     ScriptedUi ui;
     ayarmodul::NamedFile settings(settingspath);
@@ -185,9 +185,10 @@ TEST_F(Runner, CancelFromAnotherThreadRollsTheRunningStepBack) {
 }
 
 TEST_F(Runner, CancelBeforeTheFirstStepChangesNothing) {
-    sqliteexec(db, "CREATE TABLE grub (id INTEGER PRIMARY KEY, ad TEXT, kdv TEXT);"
-                   "INSERT INTO grub (ad, kdv) VALUES ('a', '8');" +
-                       plainurunler);
+    sqliteexec(db,
+               "CREATE TABLE grub (id INTEGER PRIMARY KEY, ad TEXT, kdv TEXT);"
+               "INSERT INTO grub (ad, kdv) VALUES ('a', '8');" +
+                   plainurunler);
     writesettings(settingspath, {{"veritabani", "1"}, {"ip", db}});
     ScriptedUi ui;
     ayarmodul::NamedFile settings(settingspath);

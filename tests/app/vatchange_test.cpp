@@ -29,8 +29,9 @@ public:
 
 TEST_F(VatChange, ChangesExactlyTheRatesEightAndEighteen) {
     // The tricky values of a real shop: rates written another way keep their value.
-    const std::vector<std::string> values = {"'8'", "'08'", "' 8'", "'8 '", "8", "NULL", "'18'", "'180'", "'10'", "'20'", "18", "'1'"};
-    const std::vector<std::string> after = {"text:10", "text:08", "text: 8", "text:8 ", "text:10", "null:",
+    const std::vector<std::string> values = {"'8'",  "'08'",  "' 8'", "'8 '", "8",  "NULL",
+                                             "'18'", "'180'", "'10'", "'20'", "18", "'1'"};
+    const std::vector<std::string> after = {"text:10", "text:08",  "text: 8", "text:8 ", "text:10", "null:",
                                             "text:20", "text:180", "text:10", "text:20", "text:20", "text:1"};
     makeshopdb(db, values, values);
     usedb();
@@ -51,7 +52,8 @@ TEST_F(VatChange, ChangesNothingElse) {
     run();
     std::string expected = before;
     for (auto [from, to] : {std::pair{"|8|", "|10|"}, std::pair{"|18|", "|20|"}})
-        for (std::size_t at; (at = expected.find(from)) != std::string::npos;) expected.replace(at, std::string(from).size(), to);
+        for (std::size_t at; (at = expected.find(from)) != std::string::npos;)
+            expected.replace(at, std::string(from).size(), to);
     EXPECT_EQ(dumpdb(db), expected);
 }
 
@@ -83,8 +85,12 @@ TEST_F(VatChange, SecondClickFindsNothingLeft) {
 // report goes by what they did. A SQLite file stands in for the server.
 TEST_F(VatChange, SecondClickOnTheServerPathRunsOnTheOpenConnection) {
     makeshopdb(db, {"'8'"}, {"'18'"});
-    writesettings(settingspath, {{"veritabani", "0"}, {"sqladi", "yerel"}, {"sqldata", db}, {"port", "1"},
-                                 {"sql_baglanti_sekli", "1"}, {"sqlsurucu", "SQLite3"}});
+    writesettings(settingspath, {{"veritabani", "0"},
+                                 {"sqladi", "yerel"},
+                                 {"sqldata", db},
+                                 {"port", "1"},
+                                 {"sql_baglanti_sekli", "1"},
+                                 {"sqlsurucu", "SQLite3"}});
     ASSERT_EQ(run().outcome, vatchange::Outcome::done);
     sqliteexec(db, "INSERT INTO urunler (ad, kdv) VALUES ('yeni', '8')");
     vatchange::Report second = run();
@@ -120,7 +126,10 @@ TEST_F(VatChange, FailuresBeforeTheConnectionNameTheirCause) {
     };
     const Case cases[] = {
         {"no settings file", [](VatChange&) {}, "Ayar dosyası bulunamadı: "},
-        {"engine not a number", [](VatChange& t) { writesettings(t.settingspath, {{"veritabani", "iki"}}); },
+        {"engine not a number",
+         [](VatChange& t) {
+             writesettings(t.settingspath, {{"veritabani", "iki"}});
+         },
          "veritabani ayarı bir sayı değil: 'iki'"},
         {"database file missing", [](VatChange& t) { t.usedb(); }, "Veritabanına bağlanılamadı: "},
     };

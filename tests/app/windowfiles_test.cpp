@@ -196,7 +196,8 @@ TEST(SaveReport, IntoAReadOnlyFolderSaysWhereAndWhy) {
     }
     fs::permissions(folder, fs::perms::owner_all);
     if (canwrite)
-        GTEST_SKIP() << "this user writes into read-only folders (root does; Windows ignores a folder's read-only mark); scripts/test runs this as user nobody";
+        GTEST_SKIP() << "this user writes into read-only folders (root does; Windows ignores a folder's read-only "
+                        "mark); scripts/test runs this as user nobody";
     EXPECT_EQ(description.rfind("Rapor kaydedilemedi: " + file + "\n", 0), 0u) << description;
     EXPECT_NE(description.find("yazma izni yok"), std::string::npos) << description;
 }

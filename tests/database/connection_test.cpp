@@ -24,8 +24,7 @@ using connection::sqlconnected;
 const std::string question =
     "Merkez Bilgisayara Bağlanılamıyor.Merkez Bilgisayarın açık oluğunu kontrol edin. "
     "Bağlantı ayarları açılsınmı  ? ";
-const std::string questiontitle =
-    "MERKEZ BİLGİSAYARA YADA VERİTABANINA BAĞLANILAMIYOR.MERKEZ BİLGİSAYARI KONTROL EDİN";
+const std::string questiontitle = "MERKEZ BİLGİSAYARA YADA VERİTABANINA BAĞLANILAMIYOR.MERKEZ BİLGİSAYARI KONTROL EDİN";
 
 std::vector<std::string> repeat(const std::string& event, int times) {
     return std::vector<std::string>(static_cast<std::size_t>(times), event);
@@ -39,7 +38,6 @@ std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> 
 
 class OpenDatabase : public FreshStartTest {
 protected:
-
     std::optional<Failure> open() { return connection::opendatabase(ui, settings); }
     void write(const Settings& keys) { writesettings(settingspath, keys); }
     // A settings file for the SQL Server path whose "server" is a SQLite file, so
@@ -47,8 +45,14 @@ protected:
     void sqlserveronsqlite(const std::string& mode = "1") {
         std::filesystem::remove(db);
         makeshopdb(db, {"'8'"}, {"'18'"});
-        write({{"veritabani", "2"}, {"sqladi", "yerel"}, {"sqldata", db}, {"sqlkullanici", "sa"},
-               {"sqlsifre", "gizli"}, {"port", "1"}, {"sql_baglanti_sekli", mode}, {"sqlsurucu", "SQLite3"}});
+        write({{"veritabani", "2"},
+               {"sqladi", "yerel"},
+               {"sqldata", db},
+               {"sqlkullanici", "sa"},
+               {"sqlsifre", "gizli"},
+               {"port", "1"},
+               {"sql_baglanti_sekli", mode},
+               {"sqlsurucu", "SQLite3"}});
     }
 
     TempDir dir;
@@ -158,8 +162,12 @@ TEST_F(OpenDatabase, OdbcSettingReplacesTheStringOfEitherEngine) {
         std::filesystem::remove(db);
         makeshopdb(db, {"'8'"}, {"'18'"});
         // The keys that the path reads name nothing that could be opened.
-        write({{"veritabani", c.engine}, {"ip", dir.file("yok.mdb")}, {"sqladi", "yok.invalid"},
-               {"sqldata", "yok"}, {"sql_baglanti_sekli", "windows"}, {"odbc", odbc}});
+        write({{"veritabani", c.engine},
+               {"ip", dir.file("yok.mdb")},
+               {"sqladi", "yok.invalid"},
+               {"sqldata", "yok"},
+               {"sql_baglanti_sekli", "windows"},
+               {"odbc", odbc}});
         auto failure = open();
         ASSERT_FALSE(failure.has_value()) << failure->description();
         EXPECT_EQ(ui.events, c.events);
@@ -225,8 +233,13 @@ TEST_F(OpenDatabase, UnreachableSqlServerReturnsSilently) {
         SCOPED_TRACE(name);
         freshstart();
         sqlconnected = 1;  // from an earlier open: it stays
-        write({{"veritabani", "0"}, {"sqladi", "127.0.0.1"}, {"sqldata", "dukkan"}, {"sqlkullanici", "sa"},
-               {"sqlsifre", "gizli"}, {"port", std::to_string(port)}, {"sql_baglanti_sekli", "1"},
+        write({{"veritabani", "0"},
+               {"sqladi", "127.0.0.1"},
+               {"sqldata", "dukkan"},
+               {"sqlkullanici", "sa"},
+               {"sqlsifre", "gizli"},
+               {"port", std::to_string(port)},
+               {"sql_baglanti_sekli", "1"},
                {"sqlsurucu", "FreeTDS"}});
         ui.events.clear();
         auto failure = open();

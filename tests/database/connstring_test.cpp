@@ -61,13 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"BlanksInsideQuotesKept", "Password = \" x \" ;A=1", Pairs{{"Password", " x "}, {"A", "1"}}},
         ParseCase{"EmptyPieces", ";;A=1;; ;", Pairs{{"A", "1"}}},
         ParseCase{"EmptyValue", "A=;B=2", Pairs{{"A", ""}, {"B", "2"}}},
-        ParseCase{"EqualsInValue", "A=b=c", Pairs{{"A", "b=c"}}},
-        ParseCase{"Empty", "", Pairs{}},
+        ParseCase{"EqualsInValue", "A=b=c", Pairs{{"A", "b=c"}}}, ParseCase{"Empty", "", Pairs{}},
         ParseCase{"UnclosedDoubleQuote", "User ID=sa;Password=\"gizli;A=1", std::nullopt},
         ParseCase{"UnclosedSingleQuote", "Password='gizli", std::nullopt},
         ParseCase{"TextAfterQuote", "Password=\"gizli\"x;A=1", std::nullopt},
-        ParseCase{"PieceWithoutEquals", "A=1;gizli", std::nullopt},
-        ParseCase{"NameMissing", "=gizli", std::nullopt}),
+        ParseCase{"PieceWithoutEquals", "A=1;gizli", std::nullopt}, ParseCase{"NameMissing", "=gizli", std::nullopt}),
     hizlikdv::testing::RowName());
 
 TEST(ParseOdbc, ReadsBracesWithDoubledClosingBraces) {
@@ -100,20 +98,19 @@ TEST_P(Quote, QuotesOnlyWhatNeedsIt) {
     EXPECT_EQ(odbcquote(GetParam().value), GetParam().odbc);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Quote,
-    ::testing::Values(QuoteCase{"Plain", "quenlorba", "quenlorba", "quenlorba"},
-                      QuoteCase{"Empty", "", "", ""},
-                      QuoteCase{"InnerBlankAndTurkish", "şifre İ", "şifre İ", "şifre İ"},
-                      QuoteCase{"Semicolon", "a;b", "\"a;b\"", "{a;b}"},
-                      QuoteCase{"DoubleQuoteOnly", "say \"hi\"", "'say \"hi\"'", "{say \"hi\"}"},
-                      QuoteCase{"SingleQuote", "it's", "\"it's\"", "{it's}"},
-                      QuoteCase{"BothQuotes", "a'b\"c", "\"a'b\"\"c\"", "{a'b\"c}"},
-                      QuoteCase{"Braces", "{b}", "\"{b}\"", "{{b}}}"},
-                      QuoteCase{"Equals", "a=b", "\"a=b\"", "{a=b}"},
-                      QuoteCase{"LeadingBlank", " a", "\" a\"", "{ a}"},
-                      QuoteCase{"TrailingBlank", "a ", "\"a \"", "{a }"}),
-    hizlikdv::testing::RowName());
+INSTANTIATE_TEST_SUITE_P(Cases, Quote,
+                         ::testing::Values(QuoteCase{"Plain", "quenlorba", "quenlorba", "quenlorba"},
+                                           QuoteCase{"Empty", "", "", ""},
+                                           QuoteCase{"InnerBlankAndTurkish", "şifre İ", "şifre İ", "şifre İ"},
+                                           QuoteCase{"Semicolon", "a;b", "\"a;b\"", "{a;b}"},
+                                           QuoteCase{"DoubleQuoteOnly", "say \"hi\"", "'say \"hi\"'", "{say \"hi\"}"},
+                                           QuoteCase{"SingleQuote", "it's", "\"it's\"", "{it's}"},
+                                           QuoteCase{"BothQuotes", "a'b\"c", "\"a'b\"\"c\"", "{a'b\"c}"},
+                                           QuoteCase{"Braces", "{b}", "\"{b}\"", "{{b}}}"},
+                                           QuoteCase{"Equals", "a=b", "\"a=b\"", "{a=b}"},
+                                           QuoteCase{"LeadingBlank", " a", "\" a\"", "{ a}"},
+                                           QuoteCase{"TrailingBlank", "a ", "\"a \"", "{a }"}),
+                         hizlikdv::testing::RowName());
 
 // ---- no value adds or splits a keyword ----
 
@@ -158,9 +155,9 @@ TEST_P(NoInjection, OdbcQuoteKeepsTheValueInItsKeyword) {
 // The whole road: the module quotes for OLE DB, translate quotes for ODBC.
 TEST_P(NoInjection, TranslateKeepsEachSqlServerValueInItsKeyword) {
     const std::string& value = GetParam().value;
-    std::string oledb = "Provider=SQLOLEDB.1;Password=" + oledbquote(value) + ";Persist Security Info=True;User ID=" +
-                        oledbquote(value) + ";Initial Catalog=" + oledbquote(value) +
-                        ";Data Source=" + oledbquote(value + ",1433");
+    std::string oledb = "Provider=SQLOLEDB.1;Password=" + oledbquote(value) +
+                        ";Persist Security Info=True;User ID=" + oledbquote(value) +
+                        ";Initial Catalog=" + oledbquote(value) + ";Data Source=" + oledbquote(value + ",1433");
     auto keywords = parseodbc(translate(oledb, {"", "ODBC Driver 18 for SQL Server", 30}));
     EXPECT_EQ(pairsof(keywords), (Pairs{{"Driver", "ODBC Driver 18 for SQL Server"},
                                         {"Server", value + ",1433"},
@@ -187,8 +184,7 @@ TEST_P(NoInjection, TranslateKeepsTheJetPasswordInItsKeyword) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, NoInjection, ::testing::ValuesIn(specials),
-                         hizlikdv::testing::RowName());
+INSTANTIATE_TEST_SUITE_P(Values, NoInjection, ::testing::ValuesIn(specials), hizlikdv::testing::RowName());
 
 // ---- translate ----
 

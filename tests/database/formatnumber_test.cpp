@@ -61,11 +61,14 @@ const Row rows[] = {
     {"tie as written", 2.675, {"2,68", "2.68", "2.68", "3", "2.675", "2.68"}},
     {"negative tie", -2.5, {"-2,50", "-2.50", "-2.50", "-3", "-2.500", "-2.50"}},
     {"carry into a new group", 999.995, {"1.000,00", "1,000.00", "1,000.00", "1.000", "999.995", "1,000.00"}},
-    {"millions", 1234567.891,
+    {"millions",
+     1234567.891,
      {"1.234.567,89", "1,234,567.89", "1,234,567.89", "1.234.568", "1,234,567.891", "12,34,567.89"}},
-    {"negative millions", -1234567.891,
+    {"negative millions",
+     -1234567.891,
      {"-1.234.567,89", "-1,234,567.89", "-1,234,567.89", "-1.234.568", "-1,234,567.891", "-12,34,567.89"}},
-    {"big", 1e20,
+    {"big",
+     1e20,
      {"100.000.000.000.000.000.000,00", "100,000,000,000,000,000,000.00", "100,000,000,000,000,000,000.00",
       "100.000.000.000.000.000.000", "100,000,000,000,000,000,000.000", "10,00,00,00,00,00,00,00,00,000.00"}},
     {"tiny", 1e-7, {"0,00", "0.00", ".00", "0", "0.000", "0.00"}},
@@ -75,8 +78,7 @@ const Row rows[] = {
     {"English text", "1,234.5", {nullptr, "1,234.50", "1,234.50", nullptr, "1,234.500", "1,234.50"}},
     {"comma before a digit", "-0,5", {"-0,50", "-5.00", "-5.00", "-1", "-5.000", "-5.00"}},
     {"full stop before a digit", "1.5", {"15,00", "1.50", "1.50", "15", "1.500", "1.50"}},
-    {"Indian text", "12,34,567.5",
-     {nullptr, "1,234,567.50", "1,234,567.50", nullptr, "1,234,567.500", "12,34,567.50"}},
+    {"Indian text", "12,34,567.5", {nullptr, "1,234,567.50", "1,234,567.50", nullptr, "1,234,567.500", "12,34,567.50"}},
     {"blanks and sign", " +12 ", {"12,00", "12.00", "12.00", "12", "12.000", "12.00"}},
     {"exponent", "1e3", {"1.000,00", "1,000.00", "1,000.00", "1.000", "1,000.000", "1,000.00"}},
     {"no number", "abc", {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}},
@@ -121,16 +123,11 @@ TEST(FormatNumber, GroupingAsWindowsAndTheCLibraryWriteIt) {
         const char* expected;  // 1234567890
     };
     const Case cases[] = {
-        {"Windows 3;0", true, "3;0", "1,234,567,890"},
-        {"Windows 3;2;0", true, "3;2;0", "1,23,45,67,890"},
-        {"Windows 3", true, "3", "1234567,890"},
-        {"Windows 3;2", true, "3;2", "12345,67,890"},
-        {"Windows 0", true, "0", "1234567890"},
-        {"Windows empty", true, "", "1234567890"},
-        {"C 3", false, "\3", "1,234,567,890"},
-        {"C 3 3", false, "\3\3", "1,234,567,890"},
-        {"C 3 2", false, "\3\2", "1,23,45,67,890"},
-        {"C 3 then no more", false, "\3\x7f", "1234567,890"},
+        {"Windows 3;0", true, "3;0", "1,234,567,890"}, {"Windows 3;2;0", true, "3;2;0", "1,23,45,67,890"},
+        {"Windows 3", true, "3", "1234567,890"},       {"Windows 3;2", true, "3;2", "12345,67,890"},
+        {"Windows 0", true, "0", "1234567890"},        {"Windows empty", true, "", "1234567890"},
+        {"C 3", false, "\3", "1,234,567,890"},         {"C 3 3", false, "\3\3", "1,234,567,890"},
+        {"C 3 2", false, "\3\2", "1,23,45,67,890"},    {"C 3 then no more", false, "\3\x7f", "1234567,890"},
         {"C empty", false, "", "1234567890"},
     };
     for (const Case& c : cases) {
@@ -194,8 +191,8 @@ private:
 TEST(FormatNumber, TakesTheSystemLocaleFromTheEnvironment) {
     testing::TempDir built;
     for (const char* name : {"tr_TR", "en_IN"}) {
-        std::string command = "localedef -i " + std::string(name) + " -f UTF-8 '" + built.file(name) +
-                              ".UTF-8' >/dev/null 2>&1";
+        std::string command =
+            "localedef -i " + std::string(name) + " -f UTF-8 '" + built.file(name) + ".UTF-8' >/dev/null 2>&1";
         if (std::system(command.c_str()) < 0 ||
             !std::filesystem::exists(built.file(std::string(name) + ".UTF-8/LC_NUMERIC")))
             GTEST_SKIP() << "localedef cannot build " << name << " (Debian package locales)";

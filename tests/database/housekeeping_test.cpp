@@ -48,7 +48,8 @@ TEST_F(Housekeeping, CloseDatabaseEmptiesBothReferencesWhateverTheyHeld) {
     };
     const Case cases[] = {
         {"never used", [] {}},
-        {"unopened objects", [] {
+        {"unopened objects",
+         [] {
              conn.get();
              rs.get();
          }},
@@ -127,8 +128,7 @@ TEST_F(Housekeeping, OpenRecordsReadsTheRowsToTheirEnd) {
         Value id, ad, kdv, fiyat;
     };
     std::vector<Row> read;
-    for (; !rs->eof(); rs->movenext())
-        read.push_back({rs->field(0), rs->field("AD"), rs->field("kdv"), rs->field(3)});
+    for (; !rs->eof(); rs->movenext()) read.push_back({rs->field(0), rs->field("AD"), rs->field("kdv"), rs->field(3)});
     const std::vector<Row> expected = {
         {1, "urunler0", "8", 10.5},
         {2, "urunler1", Value(), 11.5},

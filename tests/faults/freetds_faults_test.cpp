@@ -77,9 +77,14 @@ TEST_P(FreeTdsPeer, FailsWithTheDriversReasonAndNoSecret) {
     const PeerCase& c = GetParam();
     std::unique_ptr<Peer> peer = c.make();
     std::string settings = dir.file("PELTA.dll");
-    writesettings(settings, {{"veritabani", "0"}, {"sqladi", peer->host}, {"port", std::to_string(peer->port)},
-                             {"sqldata", "dukkan"}, {"sql_baglanti_sekli", "1"}, {"sqlkullanici", "kasa"},
-                             {"sqlsifre", password}, {"sqlsurucu", "FreeTDS"}});
+    writesettings(settings, {{"veritabani", "0"},
+                             {"sqladi", peer->host},
+                             {"port", std::to_string(peer->port)},
+                             {"sqldata", "dukkan"},
+                             {"sql_baglanti_sekli", "1"},
+                             {"sqlkullanici", "kasa"},
+                             {"sqlsifre", password},
+                             {"sqlsurucu", "FreeTDS"}});
 
     Seen seen = runboth(settings, settings, c.order);
 
@@ -90,8 +95,7 @@ TEST_P(FreeTdsPeer, FailsWithTheDriversReasonAndNoSecret) {
     expectnosecret(seen, {password});
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FreeTdsPeer, ::testing::ValuesIn(peercases),
-                         hizlikdv::testing::RowName());
+INSTANTIATE_TEST_SUITE_P(Faults, FreeTdsPeer, ::testing::ValuesIn(peercases), hizlikdv::testing::RowName());
 
 }  // namespace
 }  // namespace hizlikdv::testing

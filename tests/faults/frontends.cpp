@@ -1,9 +1,9 @@
 #include "faults/frontends.h"
 
-#include "database/connection.h"
-#include "settings/ayarmodul.h"
 #include "app/headless.h"
 #include "app/vatchange.h"
+#include "database/connection.h"
+#include "settings/ayarmodul.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double secondssince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondssince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 std::vector<std::string> applyarguments(const std::string& settings) { return {"--apply", "--settings", settings}; }
 

@@ -2,12 +2,12 @@
 // --check opens the SQL Server path (client cursors, read-only), on an ODBC
 // string passed through the access layer. The counts and the values come from
 // the server's own comparison of each column type with '8' and '18'.
+#include "app/check.h"
 #include "database/access.h"
 #include "database/connection.h"
 #include "faults/postgres.h"
-#include "support/rowname.h"
 #include "support/freshstart.h"
-#include "app/check.h"
+#include "support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,9 @@ struct PgCheckCase {
 void PrintTo(const PgCheckCase& row, std::ostream* out) { *out << row.name; }
 
 const PgCheckCase cases[] = {
-    {"Text", "text", "('8'), ('18'), ('08'), (' 8'), ('8 '), ('10'), (NULL), ('18%')",
+    {"Text",
+     "text",
+     "('8'), ('18'), ('08'), (' 8'), ('8 '), ('10'), (NULL), ('18%')",
      {"grub 8 -> 10: 1 satır değişecek", "grub 18 -> 20: 1 satır değişecek",
       "grub kdv değerleri: NULL 1, metin ' 8' 1, metin '08' 1, metin '10' 1, metin '18' 1 (-> 20), "
       "metin '18%' 1, metin '8' 1 (-> 10), metin '8 ' 1",
@@ -63,17 +65,23 @@ const PgCheckCase cases[] = {
       "grub eşleşmeyecek kayıt: id=5 ad='mal 8 ' kdv=metin '8 '",
       "grub eşleşmeyecek kayıt: id=8 ad='mal 18%' kdv=metin '18%'"}},
     // The literal '8' becomes the integer 8: every 8 is found.
-    {"Integer", "integer", "(8), (18), (80), (10), (NULL), (8)",
+    {"Integer",
+     "integer",
+     "(8), (18), (80), (10), (NULL), (8)",
      {"grub 8 -> 10: 2 satır değişecek", "grub 18 -> 20: 1 satır değişecek",
       "grub kdv değerleri: NULL 1, sayı 8 2 (-> 10), sayı 10 1, sayı 18 1 (-> 20), sayı 80 1",
       "grub eşleşmeyecek 8/18 benzeri değerler: yok"}},
     // Fixed-width text: the padding blanks do not count, the leading one does.
-    {"FixedWidthText", "char(3)", "('8'), ('18'), (' 8'), ('8  ')",
+    {"FixedWidthText",
+     "char(3)",
+     "('8'), ('18'), (' 8'), ('8  ')",
      {"grub 8 -> 10: 2 satır değişecek", "grub 18 -> 20: 1 satır değişecek",
       "grub kdv değerleri: metin ' 8 ' 1, metin '18 ' 1 (-> 20), metin '8  ' 2 (-> 10)",
       "grub eşleşmeyecek 8/18 benzeri değerler: metin ' 8 ' 1",
       "grub eşleşmeyecek kayıt: id=3 ad='mal  8' kdv=metin ' 8 '"}},
-    {"Numeric", "numeric(5,2)", "(8), (18), (18.00), (8.5)",
+    {"Numeric",
+     "numeric(5,2)",
+     "(8), (18), (18.00), (8.5)",
      {"grub 8 -> 10: 1 satır değişecek", "grub 18 -> 20: 2 satır değişecek",
       "grub kdv değerleri: sayı 8 1 (-> 10), sayı 8.5 1, sayı 18 2 (-> 20)",
       "grub eşleşmeyecek 8/18 benzeri değerler: yok"}},
@@ -105,8 +113,7 @@ TEST_P(PgCheck, CountsAndValuesAreTheServersAndNothingChanges) {
     EXPECT_EQ(pgdump(odbc), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Postgres, PgCheck, ::testing::ValuesIn(cases),
-                         hizlikdv::testing::RowName());
+INSTANTIATE_TEST_SUITE_P(Postgres, PgCheck, ::testing::ValuesIn(cases), hizlikdv::testing::RowName());
 
 }  // namespace
 }  // namespace hizlikdv::testing

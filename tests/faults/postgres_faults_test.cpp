@@ -3,12 +3,12 @@
 // cursors, a command timeout of 5 s), whose string the setting replaces, and the
 // statements run as the click runs them. What the window and --apply make of the
 // report is what the user sees.
+#include "app/vatchange.h"
 #include "database/access.h"
 #include "database/connection.h"
 #include "database/connstring.h"
 #include "faults/frontends.h"
 #include "faults/postgres.h"
-#include "app/vatchange.h"
 #include "support/rowname.h"
 #include "support/scriptedui.h"
 #include "support/settingsfile.h"
@@ -78,8 +78,8 @@ protected:
 struct ColumnCase {
     std::string name;
     std::string type;
-    std::string values;   // SQL rows of VALUES, the same in both tables
-    std::string before;   // the kdv column as read back, one value a line
+    std::string values;  // SQL rows of VALUES, the same in both tables
+    std::string before;  // the kdv column as read back, one value a line
     std::string after;
     std::vector<std::string> lines;
 };
@@ -87,16 +87,31 @@ struct ColumnCase {
 void PrintTo(const ColumnCase& row, std::ostream* out) { *out << row.name; }
 
 const ColumnCase columncases[] = {
-    {"Text", "text", "('8'), ('18'), ('08'), (' 8'), ('8 '), ('10'), (NULL)",
-     "8\n18\n08\n 8\n8 \n10\nNULL\n", "10\n20\n08\n 8\n8 \n10\nNULL\n",
+    {"Text",
+     "text",
+     "('8'), ('18'), ('08'), (' 8'), ('8 '), ('10'), (NULL)",
+     "8\n18\n08\n 8\n8 \n10\nNULL\n",
+     "10\n20\n08\n 8\n8 \n10\nNULL\n",
      {"grub 8 -> 10: 1 satır", "grub 18 -> 20: 1 satır", "urunler 8 -> 10: 1 satır", "urunler 18 -> 20: 1 satır"}},
     // The literal '8' becomes the integer 8.
-    {"Integer", "integer", "(8), (18), (80), (10), (NULL)", "8\n18\n80\n10\nNULL\n", "10\n20\n80\n10\nNULL\n",
+    {"Integer",
+     "integer",
+     "(8), (18), (80), (10), (NULL)",
+     "8\n18\n80\n10\nNULL\n",
+     "10\n20\n80\n10\nNULL\n",
      {"grub 8 -> 10: 1 satır", "grub 18 -> 20: 1 satır", "urunler 8 -> 10: 1 satır", "urunler 18 -> 20: 1 satır"}},
     // Fixed-width text: the padding blanks do not count in the comparison.
-    {"FixedWidthText", "char(3)", "('8'), ('18'), (' 8'), ('8  ')", "8  \n18 \n 8 \n8  \n", "10 \n20 \n 8 \n10 \n",
+    {"FixedWidthText",
+     "char(3)",
+     "('8'), ('18'), (' 8'), ('8  ')",
+     "8  \n18 \n 8 \n8  \n",
+     "10 \n20 \n 8 \n10 \n",
      {"grub 8 -> 10: 2 satır", "grub 18 -> 20: 1 satır", "urunler 8 -> 10: 2 satır", "urunler 18 -> 20: 1 satır"}},
-    {"Numeric", "numeric(5,2)", "(8), (18), (18.00), (8.5)", "8\n18\n18\n8.5\n", "10\n20\n20\n8.5\n",
+    {"Numeric",
+     "numeric(5,2)",
+     "(8), (18), (18.00), (8.5)",
+     "8\n18\n18\n8.5\n",
+     "10\n20\n20\n8.5\n",
      {"grub 8 -> 10: 1 satır", "grub 18 -> 20: 2 satır", "urunler 8 -> 10: 1 satır", "urunler 18 -> 20: 2 satır"}},
 };
 
@@ -113,16 +128,15 @@ TEST_P(PgKdvColumn, ChangesTheRowsThatTheDatabaseFindsEqual) {
     Seen seen = runon(odbc, c.name);
 
     expectreport(seen, 0, "İŞLEMİNİZ YAPILDI");
-    EXPECT_EQ(seen.lines(), (std::vector<std::string>{c.lines[0], c.lines[1], c.lines[2], c.lines[3],
-                                                      "İŞLEMİNİZ YAPILDI"}));
+    EXPECT_EQ(seen.lines(),
+              (std::vector<std::string>{c.lines[0], c.lines[1], c.lines[2], c.lines[3], "İŞLEMİNİZ YAPILDI"}));
     EXPECT_EQ(pgcolumn(odbc, "grub", "kdv"), c.after);
     EXPECT_EQ(pgcolumn(odbc, "urunler", "kdv"), c.after);
     EXPECT_EQ(pgdump(odbc, "kdv"), rest);
     expectnosecret(seen, passwords());
 }
 
-INSTANTIATE_TEST_SUITE_P(Postgres, PgKdvColumn, ::testing::ValuesIn(columncases),
-                         hizlikdv::testing::RowName());
+INSTANTIATE_TEST_SUITE_P(Postgres, PgKdvColumn, ::testing::ValuesIn(columncases), hizlikdv::testing::RowName());
 
 // ---- each step whole or nothing ----
 
@@ -146,7 +160,9 @@ const StepCase stepcases[] = {
      "CREATE TRIGGER ikinci BEFORE UPDATE ON grub FOR EACH ROW EXECUTE FUNCTION ikinci();",
      {"grub 8 -> 10: hata: ", "grub 18 -> 20: 1 satır", "urunler 8 -> 10: 2 satır", "urunler 18 -> 20: 1 satır",
       "hata: bazı adımlar yapılamadı; yapılan adımların değişiklikleri veritabanında kaldı"},
-     1, "8\n8\n20\n", "10\n10\n20\n"},
+     1,
+     "8\n8\n20\n",
+     "10\n10\n20\n"},
     {"ViewWithAnInsteadOfTrigger",
      "ALTER TABLE urunler RENAME TO urunkayit;"
      "CREATE VIEW urunler AS SELECT id, ad, kdv FROM urunkayit;"
@@ -155,7 +171,9 @@ const StepCase stepcases[] = {
      "CREATE TRIGGER urunyaz INSTEAD OF UPDATE ON urunler FOR EACH ROW EXECUTE FUNCTION urunyaz();",
      {"grub 8 -> 10: 2 satır", "grub 18 -> 20: 1 satır", "urunler 8 -> 10: 2 satır", "urunler 18 -> 20: 1 satır",
       "İŞLEMİNİZ YAPILDI"},
-     0, "10\n10\n20\n", "10\n10\n20\n"},
+     0,
+     "10\n10\n20\n",
+     "10\n10\n20\n"},
 };
 
 class PgSteps : public PgFaults, public ::testing::WithParamInterface<StepCase> {};
@@ -176,8 +194,7 @@ TEST_P(PgSteps, AreWholeOrNothing) {
     EXPECT_EQ(pgcolumn(odbc, "urunler", "kdv"), c.urunler);
 }
 
-INSTANTIATE_TEST_SUITE_P(Postgres, PgSteps, ::testing::ValuesIn(stepcases),
-                         hizlikdv::testing::RowName());
+INSTANTIATE_TEST_SUITE_P(Postgres, PgSteps, ::testing::ValuesIn(stepcases), hizlikdv::testing::RowName());
 
 // ---- faults ----
 

@@ -94,8 +94,7 @@ std::vector<SettingsCase> settingscases() {
         {"Missing", [](const std::string&) { return std::string(); }, 2,
          [](const std::string& s, const std::string&) { return "Ayar dosyası bulunamadı: " + s; }},
         {"Empty", rawsettings([](const std::string&) { return std::string(); }), 2, novalue},
-        {"TenMegabytes",
-         rawsettings([](const std::string& db) {
+        {"TenMegabytes", rawsettings([](const std::string& db) {
              return "[eski]\r\n" + repeated("anahtar=deger; eski bir ayar\r\n", 10 << 20) +
                     "[ayar]\r\nveritabani=1\r\nip=" + db + "\r\n";
          }),
@@ -124,8 +123,9 @@ std::vector<SettingsCase> settingscases() {
         {"Utf8ByteOrderMark",
          rawsettings([](const std::string& db) { return "\xEF\xBB\xBF[ayar]\r\nveritabani=1\r\nip=" + db + "\r\n"; }),
          2, novalue},
-        {"Utf8ByteOrderMarkOnALineOfItsOwn",
-         rawsettings([](const std::string& db) { return "\xEF\xBB\xBF\r\n[ayar]\r\nveritabani=1\r\nip=" + db + "\r\n"; }),
+        {"Utf8ByteOrderMarkOnALineOfItsOwn", rawsettings([](const std::string& db) {
+             return "\xEF\xBB\xBF\r\n[ayar]\r\nveritabani=1\r\nip=" + db + "\r\n";
+         }),
          0, done},
         {"CarriageReturnOnlyLines",
          rawsettings([](const std::string& db) { return "[ayar]\rveritabani=1\rip=" + db + "\r"; }), 0, done},
@@ -133,9 +133,13 @@ std::vector<SettingsCase> settingscases() {
          [](const std::string& folder) {
              std::string db = folder + "/dükkân ŞĞİ çöü ı.db";
              makeshop(db);
-             writesettings(settingsin(folder), {{"veritabani", "1"}, {"ip", db}, {"jetsifre", "şifreĞÜİ"},
-                                                {"sqladi", "MERKEZ-ŞUBE"}, {"sqldata", "DÜKKÂN"},
-                                                {"sqlkullanici", "kasa-İş"}, {"sqlsifre", "şİfre"}});
+             writesettings(settingsin(folder), {{"veritabani", "1"},
+                                                {"ip", db},
+                                                {"jetsifre", "şifreĞÜİ"},
+                                                {"sqladi", "MERKEZ-ŞUBE"},
+                                                {"sqldata", "DÜKKÂN"},
+                                                {"sqlkullanici", "kasa-İş"},
+                                                {"sqlsifre", "şİfre"}});
              return db;
          },
          0, done},
@@ -145,15 +149,17 @@ std::vector<SettingsCase> settingscases() {
              return std::string();
          },
          2,
-         [](const std::string& s, const std::string&) {
-             return "veritabani ayarı bir sayı değil: 'İKİ' (" + s + ")";
-         }},
+         [](const std::string& s, const std::string&) { return "veritabani ayarı bir sayı değil: 'İKİ' (" + s + ")"; }},
         {"SignInModeNotANumber",
          [](const std::string& folder) {
-             writesettings(settingsin(folder),
-                           {{"veritabani", "0"}, {"sqladi", "127.0.0.1"}, {"port", std::to_string(refusedport())},
-                            {"sqldata", "dukkan"}, {"sql_baglanti_sekli", "evet"}, {"sqlkullanici", "kasa"},
-                            {"sqlsifre", sqlpassword}, {"sqlsurucu", "FreeTDS"}});
+             writesettings(settingsin(folder), {{"veritabani", "0"},
+                                                {"sqladi", "127.0.0.1"},
+                                                {"port", std::to_string(refusedport())},
+                                                {"sqldata", "dukkan"},
+                                                {"sql_baglanti_sekli", "evet"},
+                                                {"sqlkullanici", "kasa"},
+                                                {"sqlsifre", sqlpassword},
+                                                {"sqlsurucu", "FreeTDS"}});
              return std::string();
          },
          2,
@@ -180,13 +186,13 @@ std::vector<SettingsCase> settingscases() {
          },
          2, notafile},
         // Past 16 MiB a settings file is not read; the message gives its size.
-        {"SeventeenMegabytes",
-         rawsettings([](const std::string& db) {
+        {"SeventeenMegabytes", rawsettings([](const std::string& db) {
              return "[ayar]\r\nveritabani=1\r\nip=" + db + "\r\n" + std::string((17 << 20) - db.size() - 27, ';');
          }),
          2,
          [](const std::string& s, const std::string&) {
-             return "Ayar dosyası çok büyük: " + s + " (" + std::to_string(17 << 20) + " bayt; en çok 16777216 bayt okunur)";
+             return "Ayar dosyası çok büyük: " + s + " (" + std::to_string(17 << 20) +
+                    " bayt; en çok 16777216 bayt okunur)";
          }},
         {"PathOf254Characters", [](const std::string& f) { return jetworld(f, pathoflength(f, 254)); }, 0, done},
         {"PathOf255Characters", [](const std::string& f) { return jetworld(f, pathoflength(f, 255)); }, 2,
@@ -231,8 +237,7 @@ TEST_P(SettingsFile, ReadsAsWindowsWouldOrSaysWhy) {
     expectnosecret(seen, passwords);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, SettingsFile, ::testing::ValuesIn(settingscases()),
-                         hizlikdv::testing::RowName());
+INSTANTIATE_TEST_SUITE_P(Faults, SettingsFile, ::testing::ValuesIn(settingscases()), hizlikdv::testing::RowName());
 
 // The file is written in the ANSI code page: the bytes of the Turkish letters are
 // those of Windows-1254, which the program reads back as the same letters.
@@ -284,9 +289,14 @@ TEST_P(SqlServerValues, ReachTheConnectionStringWhole) {
     bool freetds = c.driver == "FreeTDS";
     std::string sqladi = freetds ? "127.0.0.1" : c.value + "S";
     std::string port = freetds ? std::to_string(refusedport()) : "1433";
-    writesettings(settings, {{"veritabani", "0"}, {"sqladi", sqladi}, {"port", port}, {"sqldata", c.value + "D"},
-                             {"sql_baglanti_sekli", "1"}, {"sqlkullanici", c.value + "U"},
-                             {"sqlsifre", c.value + "P"}, {"sqlsurucu", c.driver}});
+    writesettings(settings, {{"veritabani", "0"},
+                             {"sqladi", sqladi},
+                             {"port", port},
+                             {"sqldata", c.value + "D"},
+                             {"sql_baglanti_sekli", "1"},
+                             {"sqlkullanici", c.value + "U"},
+                             {"sqlsifre", c.value + "P"},
+                             {"sqlsurucu", c.driver}});
     auto kept = [](const std::string& value) { return value.substr(0, readable); };
 
     Seen seen = runboth(settings, settings, Order::oneafteranother);
@@ -312,8 +322,7 @@ TEST_P(SqlServerValues, ReachTheConnectionStringWhole) {
     EXPECT_EQ(database::keywordvalue(keywords, "PWD"), kept(c.value + "P"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, SqlServerValues, ::testing::ValuesIn(valuescases()),
-                         hizlikdv::testing::RowName());
+INSTANTIATE_TEST_SUITE_P(Faults, SqlServerValues, ::testing::ValuesIn(valuescases()), hizlikdv::testing::RowName());
 
 // FreeTDS ends a braced value at the first "};" and has no way to write a '}'
 // inside one: a value holding both ';' and '}' cannot reach it whole, and the
@@ -323,9 +332,14 @@ TEST(SqlServerValuesForFreeTds, SemicolonWithClosingBraceIsRefusedByName) {
     TempDir dir;
     std::string settings = dir.file("PELTA.dll");
     const std::string password = "P;a}b";
-    writesettings(settings, {{"veritabani", "0"}, {"sqladi", "127.0.0.1"}, {"port", std::to_string(refusedport())},
-                             {"sqldata", "dukkan"}, {"sql_baglanti_sekli", "1"}, {"sqlkullanici", "kasa"},
-                             {"sqlsifre", password}, {"sqlsurucu", "FreeTDS"}});
+    writesettings(settings, {{"veritabani", "0"},
+                             {"sqladi", "127.0.0.1"},
+                             {"port", std::to_string(refusedport())},
+                             {"sqldata", "dukkan"},
+                             {"sql_baglanti_sekli", "1"},
+                             {"sqlkullanici", "kasa"},
+                             {"sqlsifre", password},
+                             {"sqlsurucu", "FreeTDS"}});
     Seen seen = runboth(settings, settings, Order::oneafteranother);
     expectreport(seen, 2, "Veritabanına bağlanılamadı: FreeTDS sürücüsü bu PWD değerini alamaz (';' ve '}' birlikte)");
     expectnosecret(seen, {password});

@@ -43,8 +43,10 @@ std::string afterchange(const std::string& dump, std::array<bool, 4> ran) {
             std::vector<std::string> row = fields(line);
             std::size_t first = table == "[grub]" ? 0 : table == "[urunler]" ? 2 : 4;
             if (first < 4 && row.size() > 2) {
-                if (row[2] == "8" && ran[first]) row[2] = "10";
-                else if (row[2] == "18" && ran[first + 1]) row[2] = "20";
+                if (row[2] == "8" && ran[first])
+                    row[2] = "10";
+                else if (row[2] == "18" && ran[first + 1])
+                    row[2] = "20";
                 line = joined(row);
             }
         }

@@ -121,8 +121,9 @@ std::vector<FileCase> filecases() {
          2, named(notafile), true},
         {"FileWithoutTheTables",
          [](const std::string& f) {
-             sqliteexec(f + "/dukkan.db", "CREATE TABLE musteri (id INTEGER PRIMARY KEY, kdv TEXT);"
-                                          "INSERT INTO musteri (kdv) VALUES ('8'), ('18');");
+             sqliteexec(f + "/dukkan.db",
+                        "CREATE TABLE musteri (id INTEGER PRIMARY KEY, kdv TEXT);"
+                        "INSERT INTO musteri (kdv) VALUES ('8'), ('18');");
              return f + "/dukkan.db";
          },
          1, fixed("grub 8 -> 10: hata: [SQLite]no such table: grub"), false},
@@ -151,8 +152,7 @@ TEST_P(DatabaseFile, FailsClearlyAndChangesNothing) {
     expectnosecret(seen, passwords);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, DatabaseFile, ::testing::ValuesIn(filecases()),
-                         hizlikdv::testing::RowName());
+INSTANTIATE_TEST_SUITE_P(Faults, DatabaseFile, ::testing::ValuesIn(filecases()), hizlikdv::testing::RowName());
 
 // Root writes to read-only files, so this case means something only for an
 // ordinary user; scripts/test runs it once more as the user nobody.
@@ -257,7 +257,8 @@ TEST_F(SqliteFaults, WriteTransactionOfAnotherProgramBoundsEachStatementByTheCom
         EXPECT_NE(seen.printed.find(line + "\n"), std::string::npos) << seen.printed;
         EXPECT_NE(seen.closing().text.find(line + "\n"), std::string::npos) << seen.closing().text;
     }
-    EXPECT_EQ(seen.lines().back(), "hata: bazı adımlar yapılamadı; yapılan adımların değişiklikleri veritabanında kaldı");
+    EXPECT_EQ(seen.lines().back(),
+              "hata: bazı adımlar yapılamadı; yapılan adımların değişiklikleri veritabanında kaldı");
     // The first step's rows keep their 8, the others changed, the other program's
     // rolled-back change left no trace.
     EXPECT_EQ(dumpdb(windowdb), expected);

@@ -1,17 +1,17 @@
 // The SQL Server path from the settings file to the server and back, against the
 // suite's own TDS peer through FreeTDS: the peer logs every statement it gets and
 // runs it on a real SQLite file, so texts, counts and the data are real.
+#include "app/headless.h"
+#include "app/vatchange.h"
 #include "database/connection.h"
 #include "faults/frontends.h"
 #include "faults/shop.h"
-#include "support/rowname.h"
 #include "support/freshstart.h"
+#include "support/rowname.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
 #include "support/tdspeer.h"
 #include "support/tempdir.h"
-#include "app/headless.h"
-#include "app/vatchange.h"
 
 #include <gtest/gtest.h>
 
@@ -98,8 +98,8 @@ protected:
 
     // The settings of a shop that reaches its server with a login.
     Settings serversettings(const std::string& sqlsifre = password) const {
-        return {{"veritabani", "2"},          {"sqladi", "127.0.0.1"},  {"port", std::to_string(peer->port())},
-                {"sqldata", "dukkan"},        {"sqlkullanici", "kasa"}, {"sqlsifre", sqlsifre},
+        return {{"veritabani", "2"},        {"sqladi", "127.0.0.1"},  {"port", std::to_string(peer->port())},
+                {"sqldata", "dukkan"},      {"sqlkullanici", "kasa"}, {"sqlsifre", sqlsifre},
                 {"sql_baglanti_sekli", "1"}};
     }
 
@@ -123,9 +123,9 @@ TEST_F(SqlServerPeer, ChangesTheDatabaseOfSqldataWithTheFourStatementsAsTheyStan
     Printed printed = apply(serversettings());
 
     EXPECT_EQ(printed.status, 0);
-    EXPECT_EQ(printed.lines, (std::vector<std::string>{"grub 8 -> 10: 1 satır", "grub 18 -> 20: 1 satır",
-                                                       "urunler 8 -> 10: 1 satır", "urunler 18 -> 20: 2 satır",
-                                                       "İŞLEMİNİZ YAPILDI"}));
+    EXPECT_EQ(printed.lines,
+              (std::vector<std::string>{"grub 8 -> 10: 1 satır", "grub 18 -> 20: 1 satır", "urunler 8 -> 10: 1 satır",
+                                        "urunler 18 -> 20: 2 satır", "İŞLEMİNİZ YAPILDI"}));
     EXPECT_EQ(peer->batches(), fourstatements());
     EXPECT_EQ(peer->transactions(), transactionsofsteps({true, true, true, true}));
     EXPECT_EQ(peer->events("login"), (std::vector<PeerEvent>{{1, "login", "kasa"}}));
@@ -179,8 +179,7 @@ const RefusedCase refusedcases[] = {
      prefix + "Login failed for user 'kasa'.", "kasa"},
     // Windows sign-in needs a Kerberos ticket outside Windows; without one FreeTDS
     // gives up before it sends a login, and says only that it could not connect.
-    {"WindowsSignInOnLinux", [](Settings s) { return set(s, "sql_baglanti_sekli", "0"); },
-     "sql_baglanti_sekli=1", ""},
+    {"WindowsSignInOnLinux", [](Settings s) { return set(s, "sql_baglanti_sekli", "0"); }, "sql_baglanti_sekli=1", ""},
 };
 
 class SqlServerPeerRefuses : public SqlServerPeer, public ::testing::WithParamInterface<RefusedCase> {};
@@ -208,8 +207,7 @@ TEST_P(SqlServerPeerRefuses, WithTheServersReasonExitTwoAndNoPassword) {
     EXPECT_EQ(dumpdb(other), otherbefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Peer, SqlServerPeerRefuses, ::testing::ValuesIn(refusedcases),
-                         hizlikdv::testing::RowName());
+INSTANTIATE_TEST_SUITE_P(Peer, SqlServerPeerRefuses, ::testing::ValuesIn(refusedcases), hizlikdv::testing::RowName());
 
 TEST_F(SqlServerPeer, OdbcSettingReplacesTheStringThatTheKeysWouldGive) {
     startpeer();
@@ -287,8 +285,7 @@ TEST_P(SqlServerPeerStep, FailsAloneAndTheOthersRun) {
     EXPECT_EQ(dumpdb(other), otherbefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Peer, SqlServerPeerStep, ::testing::ValuesIn(stepcases),
-                         hizlikdv::testing::RowName());
+INSTANTIATE_TEST_SUITE_P(Peer, SqlServerPeerStep, ::testing::ValuesIn(stepcases), hizlikdv::testing::RowName());
 
 // The third statement never gets an answer: after the command timeout of 5 s the
 // driver cancels it (ATTENTION), the step fails, and the fourth still runs.
@@ -299,8 +296,8 @@ TEST_F(SqlServerPeer, StalledStatementIsCancelledAfterTheCommandTimeout) {
 
     EXPECT_EQ(printed.status, 1);
     ASSERT_EQ(printed.lines.size(), 5u);
-    EXPECT_EQ(printed.lines[2], "urunler 8 -> 10: hata: " + prefix + "Timeout expired " + prefix +
-                                    "Operation was cancelled");
+    EXPECT_EQ(printed.lines[2],
+              "urunler 8 -> 10: hata: " + prefix + "Timeout expired " + prefix + "Operation was cancelled");
     EXPECT_EQ(printed.lines[3], "urunler 18 -> 20: 2 satır");
     EXPECT_GE(printed.seconds, 4.5);
     EXPECT_LT(printed.seconds, 30);
@@ -309,8 +306,8 @@ TEST_F(SqlServerPeer, StalledStatementIsCancelledAfterTheCommandTimeout) {
     for (const auto& event : seen)
         if (event.kind == "batch" || event.kind == "attention") order.push_back(event.kind + ": " + event.text);
     EXPECT_EQ(order, (std::vector<std::string>{"batch: " + fourstatements()[0], "batch: " + fourstatements()[1],
-                                               "batch: " + fourstatements()[2], "attention: ",
-                                               "batch: " + fourstatements()[3]}));
+                                               "batch: " + fourstatements()[2],
+                                               "attention: ", "batch: " + fourstatements()[3]}));
     EXPECT_EQ(dumpdb(shop), afterchange(shopbefore, {true, true, false, true}));
 }
 
@@ -409,10 +406,10 @@ TEST_F(SqlServerPeer, HonoursTransactionRequestsAndImplicitTransactions) {
         session.execute("IF @@TRANCOUNT > 0 COMMIT");
     }
     EXPECT_EQ(dumpdb(shop), afterchange(shopbefore, {false, true, false, true}));
-    EXPECT_EQ(peer->transactions(), (std::vector<std::string>{
-                        "begin request", "rollback request", "begin request", "commit request", "begin request",
-                        "rollback request", "implicit ON", "begin implicit", "rollback sql", "begin implicit",
-                        "commit sql"}));
+    EXPECT_EQ(peer->transactions(),
+              (std::vector<std::string>{"begin request", "rollback request", "begin request", "commit request",
+                                        "begin request", "rollback request", "implicit ON", "begin implicit",
+                                        "rollback sql", "begin implicit", "commit sql"}));
 }
 
 }  // namespace

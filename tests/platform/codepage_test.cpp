@@ -66,7 +66,10 @@ TEST_F(Cp1254, CharactersOutsideTheCodePageBecomeQuestionMarks) {
 
 TEST(Codepage, InvalidUtf8BecomesQuestionMarks) {
     EXPECT_EQ(toansi("a\xC3"), "a?") << "cut sequence";
-    EXPECT_EQ(toansi("a\xFF" "b"), "a?b") << "byte that never starts a character";
+    EXPECT_EQ(toansi("a\xFF"
+                     "b"),
+              "a?b")
+        << "byte that never starts a character";
     EXPECT_EQ(toansi("\xC0\xAF"), "??") << "overlong form of '/'";
     EXPECT_EQ(toansi("\xED\xA0\x80"), "???") << "encoded surrogate";
     EXPECT_EQ(toansi("\xF4\x90\x80\x80"), "????") << "beyond U+10FFFF";

@@ -17,8 +17,8 @@ namespace hizlikdv::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
 using testing::readfile;
+using testing::TempDir;
 using testing::writefile;
 using testing::profilecases::ReadCase;
 using testing::profilecases::WriteCase;
@@ -40,10 +40,11 @@ struct Read {
     unsigned long count;
 };
 
-Read readprofile(const std::string& section, const std::string& key, const std::string& file,
-                 unsigned long size = 255, const char* deflt = absent) {
+Read readprofile(const std::string& section, const std::string& key, const std::string& file, unsigned long size = 255,
+                 const char* deflt = absent) {
     std::string buffer(size, '\x7F');
-    unsigned long count = getprivateprofilestring(section.c_str(), key.c_str(), deflt, buffer.data(), size, file.c_str());
+    unsigned long count =
+        getprivateprofilestring(section.c_str(), key.c_str(), deflt, buffer.data(), size, file.c_str());
     EXPECT_LT(count, size);
     EXPECT_EQ(buffer[count], '\0') << "the value is not ended by a NUL";
     return {buffer.substr(0, count), count};
@@ -159,10 +160,16 @@ TEST_F(ProfileFile, ShorterContentLeavesNoTail) {
 // Every text of these routines is in the ANSI code page, the file name included,
 // while the names on disk are UTF-8.
 TEST_F(ProfileFile, FileNameIsInTheAnsiCodePage) {
-    fs::create_directory(dir.path() / "\xC5\x9F" "ifre");  // "şifre" in UTF-8
-    std::string ansiname = dir.path().string() + "/\xFE" "ifre/PELTA.dll";
+    fs::create_directory(dir.path() /
+                         "\xC5\x9F"
+                         "ifre");  // "şifre" in UTF-8
+    std::string ansiname = dir.path().string() +
+                           "/\xFE"
+                           "ifre/PELTA.dll";
     EXPECT_TRUE(writeprivateprofilestring("ayar", "ip", "1", ansiname.c_str()));
-    EXPECT_EQ(readfile(dir.path().string() + "/\xC5\x9F" "ifre/PELTA.dll"), "[ayar]\r\nip=1\r\n");
+    EXPECT_EQ(readfile(dir.path().string() + "/\xC5\x9F"
+                                             "ifre/PELTA.dll"),
+              "[ayar]\r\nip=1\r\n");
     EXPECT_EQ(readprofile("ayar", "ip", ansiname).value, "1");
 }
 

@@ -17,7 +17,7 @@ namespace hizlikdv::testing::profilecases {
 
 struct ReadCase {
     std::string name;
-    std::string content;                  // the file's bytes
+    std::string content;  // the file's bytes
     std::string section;
     std::string key;
     std::optional<std::string> expected;  // the whole value; nothing when the key is not found
@@ -71,7 +71,13 @@ inline std::vector<ReadCase> readcases() {
         // names
         {"found", inayar("veritabani=1"), "ayar", "veritabani", "1"},
         {"ascii_case_ignored", "[AYAR]\r\nVeriTabani=AbC\r\n", "ayar", "VERITABANI", "AbC"},
-        {"non_ascii_case_kept", inayar("\xC7" "AY=1"), "ayar", "\xE7" "ay", notfound},
+        {"non_ascii_case_kept",
+         inayar("\xC7"
+                "AY=1"),
+         "ayar",
+         "\xE7"
+         "ay",
+         notfound},
         {"non_ascii_same_letters", inayar("\xDDL=1"), "ayar", "\xDDl", "1"},
         {"key_missing", ayarip1, "ayar", "port", notfound},
         {"section_missing", ayarip1, "diger", "ip", notfound},
@@ -90,8 +96,16 @@ inline std::vector<ReadCase> readcases() {
         {"blanks_around_key", inayar(" \t\vip \t\v=1"), "ayar", "ip", "1"},
         {"blanks_around_value", inayar("ip= \t\v1  2 \t\v"), "ayar", "ip", "1  2"},
         {"tab_inside_value", inayar("ip=a\tb"), "ayar", "ip", "a\tb"},
-        {"form_feed_and_ctrl_z_stripped", inayar("\f\x1Aip\f=\x1A" "1\f"), "ayar", "ip", "1"},
-        {"nbsp_kept_around_value", inayar("ip=\xA0" "1\xA0"), "ayar", "ip", "\xA0" "1\xA0"},
+        {"form_feed_and_ctrl_z_stripped",
+         inayar("\f\x1Aip\f=\x1A"
+                "1\f"),
+         "ayar", "ip", "1"},
+        {"nbsp_kept_around_value",
+         inayar("ip=\xA0"
+                "1\xA0"),
+         "ayar", "ip",
+         "\xA0"
+         "1\xA0"},
         {"nbsp_kept_around_key", inayar("\xA0k\xA0=1"), "ayar", "k", notfound},
         {"spaces_around_parameters", ayarip1, "  ayar  ", " ip ", "1"},
         {"tab_in_section_parameter", ayarip1, "\tayar", "ip", notfound, winediffers},
@@ -178,13 +192,29 @@ inline std::vector<ReadCase> readcases() {
         {"line_after_nul_read", inayar("ip=a\0b\r\nport=2"s), "ayar", "port", "2"},
         {"high_bytes_unchanged", inayar("ip=\x80\x81\x8D\x8E\x8F\x90\x9D\x9E\xD0\xDD\xDE\xF0\xFD\xFE\xFF"), "ayar",
          "ip", "\x80\x81\x8D\x8E\x8F\x90\x9D\x9E\xD0\xDD\xDE\xF0\xFD\xFE\xFF"},
-        {"high_bytes_in_names", "[\xDE" "ifre]\r\n\xFD\xFE\xFD" "k=1\r\n", "\xDE" "ifre", "\xFD\xFE\xFD" "k", "1"},
-        {"utf8_read_as_bytes", inayar("ip=\xC5\x9F" "ifre"), "ayar", "ip", "\xC5\x9F" "ifre"},
+        {"high_bytes_in_names",
+         "[\xDE"
+         "ifre]\r\n\xFD\xFE\xFD"
+         "k=1\r\n",
+         "\xDE"
+         "ifre",
+         "\xFD\xFE\xFD"
+         "k",
+         "1"},
+        {"utf8_read_as_bytes",
+         inayar("ip=\xC5\x9F"
+                "ifre"),
+         "ayar", "ip",
+         "\xC5\x9F"
+         "ifre"},
         {"utf8_bom_spoils_first_line", "\xEF\xBB\xBF" + ayarip1, "ayar", "ip", notfound, winediffers},
         {"utf8_bom_rest_read_as_bytes", "\xEF\xBB\xBF[diger]\r\n[ayar]\r\nip=\xC5\x9F\r\n", "ayar", "ip", "\xC5\x9F",
          winediffers},
         {"utf16le", utf16le(u"[ayar]\r\nip=\u015F\u20AC\u2713\r\n"), "ayar", "ip", "\xFE\x80?"},
-        {"utf16le_names", utf16le(u"[\u015Eifre]\r\n\u0131p=1\r\n"), "\xDE" "ifre", "\xFDp", "1"},
+        {"utf16le_names", utf16le(u"[\u015Eifre]\r\n\u0131p=1\r\n"),
+         "\xDE"
+         "ifre",
+         "\xFDp", "1"},
         {"utf16be", utf16be(u"[ayar]\r\nip=1\r\n"), "ayar", "ip", notfound, winediffers},
     };
 }
@@ -199,7 +229,12 @@ inline std::vector<WriteCase> writecases() {
         {"parameters_lose_spaces", "", "  ayar  ", "  ip  ", "1", "[ayar]\r\nip=1\r\n", winediffers},
         {"parameters_keep_tabs", "", "\tayar", "ip\t", "1", "[\tayar]\r\nip\t=1\r\n", winediffers},
         {"empty_value", ayarip1, "ayar", "port", "", "[ayar]\r\nip=1\r\nport=\r\n"},
-        {"high_bytes", "", "\xDE" "ifre", "ip", "\x80\x81\x9D\xFE", "[\xDE" "ifre]\r\nip=\x80\x81\x9D\xFE\r\n"},
+        {"high_bytes", "",
+         "\xDE"
+         "ifre",
+         "ip", "\x80\x81\x9D\xFE",
+         "[\xDE"
+         "ifre]\r\nip=\x80\x81\x9D\xFE\r\n"},
 
         {"new_section_at_end", "[diger]\r\nx=1\r\n", "ayar", "ip", "1", "[diger]\r\nx=1\r\n[ayar]\r\nip=1\r\n"},
         {"new_section_after_open_last_line", "[diger]\r\nx=1", "ayar", "ip", "1",
@@ -212,8 +247,8 @@ inline std::vector<WriteCase> writecases() {
          "[ayar]\r\nip=1\r\n[diger]\r\nx=2\r\n"},
         {"new_key_after_open_header", "[ayar]", "ayar", "ip", "1", "[ayar]\r\nip=1\r\n"},
         {"new_key_after_open_last_key", "[ayar]\r\nip=1", "ayar", "port", "2", "[ayar]\r\nip=1\r\nport=2\r\n"},
-        {"new_key_in_first_section_of_a_name", "[ayar]\r\nip=1\r\n[diger]\r\n[ayar]\r\nport=2\r\n", "ayar", "port",
-         "3", "[ayar]\r\nip=1\r\nport=3\r\n[diger]\r\n[ayar]\r\nport=2\r\n"},
+        {"new_key_in_first_section_of_a_name", "[ayar]\r\nip=1\r\n[diger]\r\n[ayar]\r\nport=2\r\n", "ayar", "port", "3",
+         "[ayar]\r\nip=1\r\nport=3\r\n[diger]\r\n[ayar]\r\nport=2\r\n"},
 
         {"replace_in_place", "[ayar]\r\nip=1\r\nport=2\r\n", "ayar", "ip", "9", "[ayar]\r\nip=9\r\nport=2\r\n"},
         {"replace_keeps_file_spelling", "[Ayar]\r\nIP=1\r\n", "AYAR", "ip", "Yeni", "[Ayar]\r\nIP=Yeni\r\n"},

@@ -18,26 +18,19 @@ struct NumberCase {
 
 class ReadNumber : public ::testing::TestWithParam<NumberCase> {};
 
-TEST_P(ReadNumber, ReadsTheNumber) {
-    EXPECT_EQ(readnumber(GetParam().text), GetParam().number);
-}
+TEST_P(ReadNumber, ReadsTheNumber) { EXPECT_EQ(readnumber(GetParam().text), GetParam().number); }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ReadNumber,
-                         ::testing::Values(NumberCase{"one", "1", 1},
-                                           NumberCase{"leading_zero", "01", 1},
+                         ::testing::Values(NumberCase{"one", "1", 1}, NumberCase{"leading_zero", "01", 1},
                                            NumberCase{"spaces_around", " 1 ", 1},
-                                           NumberCase{"tabs_around", "\t18\t", 18},
-                                           NumberCase{"fraction", "1.5", 1.5},
+                                           NumberCase{"tabs_around", "\t18\t", 18}, NumberCase{"fraction", "1.5", 1.5},
                                            NumberCase{"fraction_without_integer", ".5", 0.5},
-                                           NumberCase{"point_at_end", "5.", 5},
-                                           NumberCase{"exponent", "1e3", 1000},
+                                           NumberCase{"point_at_end", "5.", 5}, NumberCase{"exponent", "1e3", 1000},
                                            NumberCase{"capital_exponent", "1E3", 1000},
                                            NumberCase{"negative_exponent", "25e-1", 2.5},
-                                           NumberCase{"signed_exponent", "1e+2", 100},
-                                           NumberCase{"plus", "+1", 1},
+                                           NumberCase{"signed_exponent", "1e+2", 100}, NumberCase{"plus", "+1", 1},
                                            NumberCase{"plus_with_spaces", "  +8  ", 8},
-                                           NumberCase{"minus", "-2.5", -2.5},
-                                           NumberCase{"minus_zero", "-0", 0}),
+                                           NumberCase{"minus", "-2.5", -2.5}, NumberCase{"minus_zero", "-0", 0}),
                          hizlikdv::testing::RowName());
 
 struct TextCase {
@@ -57,35 +50,21 @@ TEST_P(NotANumber, RaisesTypeMismatch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, NotANumber,
-                         ::testing::Values(TextCase{"empty", ""},
-                                           TextCase{"spaces", "   "},
-                                           TextCase{"letters", "abc"},
-                                           TextCase{"digits_then_letters", "8a"},
-                                           TextCase{"infinity", "inf"},
-                                           TextCase{"infinity_long", "infinity"},
-                                           TextCase{"not_a_number", "nan"},
-                                           TextCase{"hexadecimal", "0x10"},
-                                           TextCase{"comma", "1,5"},
-                                           TextCase{"inner_space", "1 0"},
-                                           TextCase{"plus_only", "+"},
-                                           TextCase{"minus_only", "-"},
-                                           TextCase{"point_only", "."},
-                                           TextCase{"plus_then_minus", "+-1"},
-                                           TextCase{"two_minus", "--1"},
-                                           TextCase{"minus_then_plus", "-+1"},
-                                           TextCase{"two_plus", "++1"},
-                                           TextCase{"minus_at_end", "1-"},
-                                           TextCase{"two_points", "1.2.3"},
-                                           TextCase{"exponent_without_digits", "1e"},
-                                           TextCase{"exponent_only", "e3"},
-                                           TextCase{"too_large", "1e400"},
-                                           TextCase{"line_break", "1\n"},
+                         ::testing::Values(TextCase{"empty", ""}, TextCase{"spaces", "   "}, TextCase{"letters", "abc"},
+                                           TextCase{"digits_then_letters", "8a"}, TextCase{"infinity", "inf"},
+                                           TextCase{"infinity_long", "infinity"}, TextCase{"not_a_number", "nan"},
+                                           TextCase{"hexadecimal", "0x10"}, TextCase{"comma", "1,5"},
+                                           TextCase{"inner_space", "1 0"}, TextCase{"plus_only", "+"},
+                                           TextCase{"minus_only", "-"}, TextCase{"point_only", "."},
+                                           TextCase{"plus_then_minus", "+-1"}, TextCase{"two_minus", "--1"},
+                                           TextCase{"minus_then_plus", "-+1"}, TextCase{"two_plus", "++1"},
+                                           TextCase{"minus_at_end", "1-"}, TextCase{"two_points", "1.2.3"},
+                                           TextCase{"exponent_without_digits", "1e"}, TextCase{"exponent_only", "e3"},
+                                           TextCase{"too_large", "1e400"}, TextCase{"line_break", "1\n"},
                                            TextCase{"arabic_digit", "\xD9\xA1"}),
                          hizlikdv::testing::RowName());
 
-TEST(ReadNumber, MinusZeroKeepsItsSign) {
-    EXPECT_TRUE(std::signbit(readnumber("-0")));
-}
+TEST(ReadNumber, MinusZeroKeepsItsSign) { EXPECT_TRUE(std::signbit(readnumber("-0"))); }
 
 TEST(Value, EmptyIsNoNumber) {
     Value empty;

@@ -16,8 +16,8 @@ namespace hizlikdv::ayarmodul {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
 using testing::readfile;
+using testing::TempDir;
 using testing::writefile;
 
 // Root writes a read-only file all the same, under Wine too; there the refusal
@@ -74,7 +74,10 @@ TEST_F(AyarModul, AnsiBytesOfTheFileReadAsTheirCharacters) {
 }
 
 TEST_F(AyarModul, TurkishNamesAreFound) {
-    writefile(file, "[\xDE" "ube]\r\n\xFE" "ifre=1\r\n");
+    writefile(file,
+              "[\xDE"
+              "ube]\r\n\xFE"
+              "ifre=1\r\n");
     EXPECT_EQ(read("Şube", "şifre"), "1");
 }
 
@@ -122,7 +125,9 @@ TEST_F(AyarModul, WrittenValueComesBackConverted) {
     std::string section = "ayar", key = "sqlsifre", value = "Şifre✓";
     writeini(section, key, value, file);
     EXPECT_EQ(value, "Şifre?");
-    EXPECT_EQ(readfile(file), "[ayar]\r\nsqlsifre=\xDE" "ifre?\r\n");
+    EXPECT_EQ(readfile(file),
+              "[ayar]\r\nsqlsifre=\xDE"
+              "ifre?\r\n");
 }
 
 TEST_F(AyarModul, RefusedWriteGoesUnnoticed) {
@@ -163,9 +168,7 @@ TEST(SettingsFile, LiesBesideTheProgram) {
     EXPECT_EQ(fs::path(path).parent_path(), testprogramfolder());
 }
 
-TEST(SettingsFile, IsBuiltAnewAndTheSameEachTime) {
-    EXPECT_EQ(settingsfile(), settingsfile());
-}
+TEST(SettingsFile, IsBuiltAnewAndTheSameEachTime) { EXPECT_EQ(settingsfile(), settingsfile()); }
 
 }  // namespace
 }  // namespace hizlikdv::ayarmodul

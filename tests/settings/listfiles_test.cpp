@@ -16,12 +16,12 @@ namespace hizlikdv::ayarmodul {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::readfile;
 using testing::RecordingWindow;
 using testing::ScriptedUi;
 using testing::TempDir;
 using testing::VectorListBox;
 using testing::WindowPosCall;
-using testing::readfile;
 using testing::writefile;
 using Entries = std::vector<std::string>;
 
@@ -76,7 +76,11 @@ TEST_F(ListFiles, SaveWritesEachEntryAndCrLfInTheAnsiCodePage) {
         {"only an empty entry", {""}, "\r\n"},
         {"no quotes around a comma", {"a,b", "\"c\""}, "a,b\r\n\"c\"\r\n"},
         {"blanks kept", {" a "}, " a \r\n"},
-        {"Windows-1254", {"Şişli", "IĞDIR ığdır"}, "\xDEi\xFEli\r\nI\xD0" "DIR \xFD\xF0" "d\xFDr\r\n"},
+        {"Windows-1254",
+         {"Şişli", "IĞDIR ığdır"},
+         "\xDEi\xFEli\r\nI\xD0"
+         "DIR \xFD\xF0"
+         "d\xFDr\r\n"},
         {"outside the code page", {"日本"}, "??\r\n"},
     };
     for (const Case& c : cases) {

@@ -60,8 +60,8 @@ public:
     }
 
     std::vector<WindowPosCall> calls;
-    bool answer = true;                   // what the window system says
-    std::optional<Failure> failure;       // raised while reaching the handle
+    bool answer = true;              // what the window system says
+    std::optional<Failure> failure;  // raised while reaching the handle
 };
 
 }  // namespace hizlikdv::testing

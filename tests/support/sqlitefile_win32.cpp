@@ -152,7 +152,8 @@ public:
         if (path.find(';', name) == std::string::npos) return;
         if (path.find(';') < name) throw std::runtime_error("sqlite: no folder with ';' in its name: " + path);
         alias_.insert(name, "sqlite-");
-        for (std::size_t at = alias_.find(';', name); at != std::string::npos; at = alias_.find(';', at)) alias_[at] = '_';
+        for (std::size_t at = alias_.find(';', name); at != std::string::npos; at = alias_.find(';', at))
+            alias_[at] = '_';
         if (GetFileAttributesW(widepath(path_).c_str()) != INVALID_FILE_ATTRIBUTES) move(path_, alias_);
     }
     ~Reachable() noexcept(false) {

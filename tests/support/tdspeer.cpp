@@ -33,8 +33,8 @@ std::string unescape(const std::string& text) {
 }  // namespace
 
 std::vector<std::string> TdsPeer::arguments(const TdsPeerOptions& options, const std::string& logfile) {
-    std::vector<std::string> args = {HIZLIKDV_PYTHON, HIZLIKDV_TDSPEER, "--login",
-                                     options.user + ":" + options.password, "--log", logfile};
+    std::vector<std::string> args = {
+        HIZLIKDV_PYTHON, HIZLIKDV_TDSPEER, "--login", options.user + ":" + options.password, "--log", logfile};
     for (const auto& [name, file] : options.databases) args.insert(args.end(), {"--database", name + "=" + file});
     for (const auto& text : options.deny) args.insert(args.end(), {"--deny", text});
     for (const auto& text : options.stall) args.insert(args.end(), {"--stall", text});

@@ -54,7 +54,8 @@ int portfrom(const std::string& file, int seconds) {
 struct TdsPeer::Child {
     Child(std::vector<std::string> args, const std::string& logfile)
         : portfile(logfile + ".port"), stopfile(logfile + ".stop") {
-        if (!underwine()) throw std::runtime_error("the TDS peer is a host program: the Windows tests run it under Wine");
+        if (!underwine())
+            throw std::runtime_error("the TDS peer is a host program: the Windows tests run it under Wine");
         args.insert(args.end(), {"--port-file", portfile, "--stop-file", stopfile});
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;

@@ -9,8 +9,7 @@ namespace hizlikdv::testing {
 
 TempDir::~TempDir() {
     std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
     // Windows refuses to delete a read-only file, whoever asks.
     std::filesystem::recursive_directory_iterator entry(path_, ignored), end;
     for (; entry != end; entry.increment(ignored))

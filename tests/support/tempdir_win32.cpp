@@ -38,9 +38,9 @@ TempDir::TempDir() {
     // running at the same time never share one.
     const auto base = temporaryfolder();
     for (unsigned attempt = 0;; ++attempt) {
-        auto candidate = base / ("hizlikdv-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                 std::to_string(reinterpret_cast<std::uintptr_t>(this) % 1000003) + "-" +
-                                 std::to_string(attempt));
+        auto candidate =
+            base / ("hizlikdv-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                    std::to_string(reinterpret_cast<std::uintptr_t>(this) % 1000003) + "-" + std::to_string(attempt));
         if (CreateDirectoryW(candidate.c_str(), nullptr)) {
             path_ = candidate.generic_wstring();
             return;

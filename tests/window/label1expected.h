@@ -26,8 +26,9 @@ inline constexpr const char* sikistirline1 = "      KDV   8 LERİ KDV 10";
 inline constexpr const char* sikistirline2 = "KDV  18 LERİ KDV 20 YAP";
 inline constexpr int sikistirgap = 17;
 
-inline constexpr Button sikistir = {"sikistir", 20, 10, 383, 223, 128, 255, 128,
-                                    "      KDV   8 LERİ KDV 10                 KDV  18 LERİ KDV 20 YAP", "Arial"};
+inline constexpr Button sikistir = {
+    "sikistir", 20, 10, 383, 223, 128, 255, 128, "      KDV   8 LERİ KDV 10                 KDV  18 LERİ KDV 20 YAP",
+    "Arial"};
 inline constexpr Button framekapat = {"framekapat", 16, 240, 385, 89, 255, 128, 128, "KAPAT", "MS Sans Serif"};
 
 inline void PrintTo(const Button& button, std::ostream* out) { *out << button.name; }

@@ -38,9 +38,7 @@
 
 // Q_INIT_RESOURCE must be used outside any namespace. The front end is a static
 // library, so nothing would pull the resources in without this call.
-static void initresources() {
-    Q_INIT_RESOURCE(resources);
-}
+static void initresources() { Q_INIT_RESOURCE(resources); }
 
 namespace hizlikdv::qtwindow {
 
@@ -57,8 +55,7 @@ const char* const fallbackfont = "Liberation Sans";
 // first. The destructor puts things back also when the change ends by an exception.
 class Busy {
 public:
-    explicit Busy(QPushButton& button)
-        : button_(button), hadfocus_(button.window()->focusWidget() == &button) {
+    explicit Busy(QPushButton& button) : button_(button), hadfocus_(button.window()->focusWidget() == &button) {
         button_.setEnabled(false);
         // Busy, not waiting: the window still takes KAPAT and shows progress.
         QGuiApplication::setOverrideCursor(Qt::BusyCursor);
@@ -172,9 +169,7 @@ QRect FaceButton::textrect() const {
     return rect().adjusted(captionmargin, captionmargin, -captionmargin, -captionmargin);
 }
 
-QStringList FaceButton::captionlines() const {
-    return wrapcaption(text(), font(), textrect().width());
-}
+QStringList FaceButton::captionlines() const { return wrapcaption(text(), font(), textrect().width()); }
 
 void FaceButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);

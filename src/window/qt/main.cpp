@@ -1,12 +1,12 @@
 // The Linux program: the window Label1, or the headless mode when the command
 // line asks for it. The headless mode must work without a display, so it is
 // decided before Qt is started.
-#include "label1.h"
-#include "qtui.h"
-#include "turkish.h"
-#include "platform/interruptions.h"
-#include "settings/ayarmodul.h"
 #include "app/headless.h"
+#include "label1.h"
+#include "platform/interruptions.h"
+#include "qtui.h"
+#include "settings/ayarmodul.h"
+#include "turkish.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -11,7 +11,6 @@ namespace hizlikdv::qtwindow {
 
 namespace {
 
-
 // Changes the window manager's state of the window as it stands. QWidget's own
 // setWindowFlags would create the native window anew: hidden, shown and placed
 // again, which is the very thing the stacking routines must not do.
@@ -26,7 +25,8 @@ void setstaysontop(QWidget& window, bool on) {
 
 short QtListBox::count() const {
     const int count = widget_.count();
-    if (count > SHRT_MAX) throw Failure(failurenumber::overflow, "Taşma: listede " + std::to_string(count) + " öğe var");
+    if (count > SHRT_MAX)
+        throw Failure(failurenumber::overflow, "Taşma: listede " + std::to_string(count) + " öğe var");
     return static_cast<short>(count);
 }
 
@@ -50,24 +50,19 @@ bool QtNativeWindow::setwindowpos(long insertafter, int x, int y, int width, int
     if (!(flags & platform::swpnozorder)) {
         const bool ontop = window.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         switch (insertafter) {
-            case platform::hwndtopmost:
-                if (!ontop) setstaysontop(window, true);
+        case platform::hwndtopmost:
+            if (!ontop) setstaysontop(window, true);
+            window.raise();
+            break;
+        case platform::hwndnotopmost:
+            if (ontop) {
+                setstaysontop(window, false);
                 window.raise();
-                break;
-            case platform::hwndnotopmost:
-                if (ontop) {
-                    setstaysontop(window, false);
-                    window.raise();
-                }
-                break;
-            case platform::hwndtop:
-                window.raise();
-                break;
-            case platform::hwndbottom:
-                window.lower();
-                break;
-            default:
-                done = false;
+            }
+            break;
+        case platform::hwndtop: window.raise(); break;
+        case platform::hwndbottom: window.lower(); break;
+        default: done = false;
         }
     }
     if (!(flags & platform::swpnomove)) window.move(x, y);

@@ -37,11 +37,11 @@ const std::array<std::vector<Button>, 6> buttonsets = {{
 
 QMessageBox::Icon iconof(int style) {
     switch (style & iconmask) {
-        case 16: return QMessageBox::Critical;
-        case 32: return QMessageBox::Question;
-        case 48: return QMessageBox::Warning;
-        case 64: return QMessageBox::Information;
-        default: return QMessageBox::NoIcon;
+    case 16: return QMessageBox::Critical;
+    case 32: return QMessageBox::Question;
+    case 48: return QMessageBox::Warning;
+    case 64: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
     }
 }
 
@@ -81,14 +81,14 @@ BoxShape boxshape(int style) {
 
 int answerof(QMessageBox::StandardButton button) {
     switch (button) {
-        case Button::Ok: return platform::answer::ok;
-        case Button::Cancel: return 2;
-        case Button::Abort: return 3;
-        case Button::Retry: return 4;
-        case Button::Ignore: return 5;
-        case Button::Yes: return platform::answer::yes;
-        case Button::No: return platform::answer::no;
-        default: return 2;  // closed without a button: what Escape means on such a box
+    case Button::Ok: return platform::answer::ok;
+    case Button::Cancel: return 2;
+    case Button::Abort: return 3;
+    case Button::Retry: return 4;
+    case Button::Ignore: return 5;
+    case Button::Yes: return platform::answer::yes;
+    case Button::No: return platform::answer::no;
+    default: return 2;  // closed without a button: what Escape means on such a box
     }
 }
 
@@ -103,9 +103,7 @@ int QtUi::messagebox(const std::string& text, int style, const std::optional<std
     return answerof(box.standardButton(box.clickedButton()));
 }
 
-void QtUi::doevents() {
-    QCoreApplication::processEvents();
-}
+void QtUi::doevents() { QCoreApplication::processEvents(); }
 
 void QtUi::endprogram() {
     std::cout.flush();

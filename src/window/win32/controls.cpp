@@ -10,7 +10,6 @@ namespace hizlikdv::win32window {
 
 namespace {
 
-
 LRESULT send(HWND listbox, UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
     return SendMessageW(listbox, message, wparam, lparam);
 }
@@ -24,7 +23,8 @@ Failure badindexfailure(short index) {
 short Win32ListBox::count() const {
     const LRESULT count = send(listbox_, LB_GETCOUNT);
     if (count == LB_ERR) throw Failure(failurenumber::badcall, "Liste öğeleri sayılamadı");
-    if (count > SHRT_MAX) throw Failure(failurenumber::overflow, "Taşma: listede " + std::to_string(count) + " öğe var");
+    if (count > SHRT_MAX)
+        throw Failure(failurenumber::overflow, "Taşma: listede " + std::to_string(count) + " öğe var");
     return static_cast<short>(count);
 }
 

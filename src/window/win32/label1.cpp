@@ -1,18 +1,18 @@
 #include "label1.h"
 
-#include "dialogids.h"
-#include "platform/failure.h"
-#include "progress.h"
-#include "resource.h"
-#include "settingsdialog.h"
-#include "previewwindow.h"
-#include "wide.h"
 #include "app/about.h"
 #include "app/progress.h"
 #include "app/resultbox.h"
 #include "app/settingsencoding.h"
 #include "app/texts.h"
 #include "app/vatchange.h"
+#include "dialogids.h"
+#include "platform/failure.h"
+#include "previewwindow.h"
+#include "progress.h"
+#include "resource.h"
+#include "settingsdialog.h"
+#include "wide.h"
 
 #include <shellapi.h>
 
@@ -46,14 +46,12 @@ int screendpi() {
 // Bold, neither italic nor underlined nor struck through, Turkish character set.
 // FF_SWISS lets the font mapper choose a metric twin where the face is missing.
 Font buttonfont(const label1::Button& button, int dpi) {
-    return Font(CreateFontW(-MulDiv(label1::pointsize, dpi, 72), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
-                            TURKISH_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                            DEFAULT_PITCH | FF_SWISS, widen(button.fontface).c_str()));
+    return Font(CreateFontW(-MulDiv(label1::pointsize, dpi, 72), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, TURKISH_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                            widen(button.fontface).c_str()));
 }
 
-COLORREF colourref(const label1::Colour& colour) {
-    return RGB(colour.red, colour.green, colour.blue);
-}
+COLORREF colourref(const label1::Colour& colour) { return RGB(colour.red, colour.green, colour.blue); }
 
 std::wstring windowtext(HWND hwnd) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
@@ -115,8 +113,7 @@ struct Measure {
 
 // Puts a word at the end of the current line when it fits there, else on a new
 // line; a word wider than a whole line is cut where it must be.
-void placeword(const Measure& measure, std::wstring_view word, std::vector<std::wstring>& lines,
-               std::wstring& line) {
+void placeword(const Measure& measure, std::wstring_view word, std::vector<std::wstring>& lines, std::wstring& line) {
     if (!line.empty() && !measure.fits(line + std::wstring(word))) lines.push_back(std::exchange(line, {}));
     while (word.size() > 1 && !measure.fits(line + std::wstring(word))) {
         std::size_t take = 1;
@@ -228,8 +225,7 @@ private:
 // first. The destructor puts things back also when the change ends by an exception.
 class Label1::Busy {
 public:
-    explicit Busy(Label1& window)
-        : window_(window), hadfocus_(GetFocus() == window.sikistir_) {
+    explicit Busy(Label1& window) : window_(window), hadfocus_(GetFocus() == window.sikistir_) {
         window_.busy_ = true;
         EnableWindow(window_.sikistir_, FALSE);
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -313,10 +309,10 @@ int Label1::scaled(int pixels) const { return MulDiv(pixels, dpi_, 96); }
 
 HWND Label1::createbutton(int id, const label1::Button& button, HFONT font) {
     const label1::Place& place = button.place;
-    HWND made = CreateWindowExW(0, L"BUTTON", widen(button.caption).c_str(),
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, scaled(place.left),
-                                scaled(place.top), scaled(place.width), scaled(place.height), hwnd_,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+    HWND made =
+        CreateWindowExW(0, L"BUTTON", widen(button.caption).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
+                        scaled(place.left), scaled(place.top), scaled(place.width), scaled(place.height), hwnd_,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
     if (!made) throw systemfailure("Düğme oluşturulamadı");
     SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return made;
@@ -355,9 +351,7 @@ LRESULT Label1::handlemessage(UINT message, WPARAM wparam, LPARAM lparam) {
             return 0;
         }
         break;
-    case WM_CONTEXTMENU:
-        contextmenu(lparam);
-        return 0;
+    case WM_CONTEXTMENU: contextmenu(lparam); return 0;
     case wm_workerbox: {
         auto* box = reinterpret_cast<WorkerUi::Box*>(lparam);
         box->answer = ui_.messagebox(box->text, box->style, box->title);
@@ -365,11 +359,8 @@ LRESULT Label1::handlemessage(UINT message, WPARAM wparam, LPARAM lparam) {
         if (box->style & platform::style::yesno && box->answer == platform::answer::yes) settingswanted_ = true;
         return 0;
     }
-    case wm_workerevents:
-        ui_.doevents();
-        return 0;
-    case wm_finished:
-        return 0;
+    case wm_workerevents: ui_.doevents(); return 0;
+    case wm_finished: return 0;
     case DM_GETDEFID: {
         // IsDialogMessage asks this when Enter is pressed: the default button is
         // whichever of ours has the focus, so that Enter presses it as Space does.
@@ -377,9 +368,7 @@ LRESULT Label1::handlemessage(UINT message, WPARAM wparam, LPARAM lparam) {
         const int id = focus == framekapat_ ? control::framekapat : control::sikistir;
         return MAKELRESULT(id, DC_HASDEFID);
     }
-    case WM_DRAWITEM:
-        drawbutton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
-        return TRUE;
+    case WM_DRAWITEM: drawbutton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam)); return TRUE;
     case WM_ACTIVATE:
         if (LOWORD(wparam) == WA_INACTIVE) {
             HWND focus = GetFocus();
@@ -424,7 +413,8 @@ void Label1::command(int id) {
 // been rolled back.
 bool Label1::asktostop() {
     if (closing_) return true;
-    const int answer = ui_.messagebox(texts::closequestion, platform::style::yesno + platform::style::question, std::nullopt);
+    const int answer =
+        ui_.messagebox(texts::closequestion, platform::style::yesno + platform::style::question, std::nullopt);
     if (answer != platform::answer::yes) return false;
     closing_ = stopping_ = true;
     return true;
@@ -539,8 +529,8 @@ void Label1::contextmenu(LPARAM where) {
     std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDestroyer> menu(CreatePopupMenu());
     if (!menu) return;
     appendentries(menu.get());
-    const int id = static_cast<int>(TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
-                                                   at.x, at.y, 0, hwnd_, nullptr));
+    const int id = static_cast<int>(
+        TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, hwnd_, nullptr));
     if (id) menucommand(id);
 }
 
@@ -563,10 +553,9 @@ void Label1::openguide() {
         ui_.messagebox(texts::guidemissing + path, platform::style::critical, std::nullopt);
         return;
     }
-    const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(hwnd_, L"open", widen(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    if (result <= 32)
-        ui_.messagebox(texts::guidemissing + path, platform::style::critical, std::nullopt);
+    const auto result =
+        reinterpret_cast<INT_PTR>(ShellExecuteW(hwnd_, L"open", widen(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (result <= 32) ui_.messagebox(texts::guidemissing + path, platform::style::critical, std::nullopt);
 }
 
 void Label1::showabout() {
@@ -605,7 +594,8 @@ void Label1::drawbutton(const DRAWITEMSTRUCT& item) const {
     for (const std::wstring& text : lines) {
         const std::size_t shown = text.find_last_not_of(L' ') + 1;
         line.bottom = line.top + metrics.tmHeight;
-        DrawTextW(dc, text.c_str(), static_cast<int>(shown), &line, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+        DrawTextW(dc, text.c_str(), static_cast<int>(shown), &line,
+                  DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
         line.top = line.bottom;
     }
 

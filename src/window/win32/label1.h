@@ -119,8 +119,8 @@ private:
     HWND hwnd_ = nullptr;
     HWND sikistir_ = nullptr;
     HWND framekapat_ = nullptr;
-    HWND focus_ = nullptr;  // the button that gets the focus back when the window does
-    bool busy_ = false;     // a change is running
+    HWND focus_ = nullptr;               // the button that gets the focus back when the window does
+    bool busy_ = false;                  // a change is running
     runner::Runner* running_ = nullptr;  // the change's runner while it runs
     bool stopping_ = false;              // the running change is to be cancelled
     bool closing_ = false;               // the program ends once the change has stopped

@@ -1,12 +1,12 @@
 // The Windows program: the window Label1, or the headless mode when the command
 // line asks for it. The headless mode writes to the console that started the
 // program and returns the mode's exit status.
+#include "app/headless.h"
 #include "console.h"
 #include "label1.h"
 #include "settings/ayarmodul.h"
 #include "wide.h"
 #include "win32ui.h"
-#include "app/headless.h"
 
 #include <windows.h>
 #include <shellapi.h>

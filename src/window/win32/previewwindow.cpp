@@ -1,11 +1,11 @@
 #include "previewwindow.h"
 
-#include "dialogids.h"
-#include "platform/failure.h"
-#include "wide.h"
 #include "app/check.h"
 #include "app/preview.h"
 #include "app/texts.h"
+#include "dialogids.h"
+#include "platform/failure.h"
+#include "wide.h"
 
 #include <commdlg.h>
 
@@ -31,7 +31,8 @@ void PreviewWindow::run() {
     HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     report_ = app::previewtext(check::run(ui_, location_));
     SetCursor(previous);
-    if (DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_PREVIEW), owner_, dialogproc, reinterpret_cast<LPARAM>(this)) == -1)
+    if (DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_PREVIEW), owner_, dialogproc, reinterpret_cast<LPARAM>(this)) ==
+        -1)
         throw Failure(static_cast<long>(GetLastError()), "Önizleme açılamadı");
 }
 
@@ -68,8 +69,7 @@ INT_PTR PreviewWindow::handle(UINT message, WPARAM wparam) {
 void PreviewWindow::save() {
     std::wstring file = widen(texts::reportfilename);
     file.resize(MAX_PATH * 4, L'\0');
-    const std::wstring filter =
-        widen(texts::reportfilter) + L'\0' + widen(texts::reportfilterpatterns) + L'\0' + L'\0';
+    const std::wstring filter = widen(texts::reportfilter) + L'\0' + widen(texts::reportfilterpatterns) + L'\0' + L'\0';
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = hwnd_;

@@ -16,7 +16,8 @@ std::wstring editlines(const std::string& text);
 
 class PreviewWindow {
 public:
-    PreviewWindow(HINSTANCE instance, HWND owner, platform::UiServices& ui, const ayarmodul::SettingsLocation& location);
+    PreviewWindow(HINSTANCE instance, HWND owner, platform::UiServices& ui,
+                  const ayarmodul::SettingsLocation& location);
 
     // Makes the report (read only) and shows it, modal; returns once closed.
     void run();

@@ -1,8 +1,8 @@
 #include "progress.h"
 
-#include "dialogids.h"
 #include "app/progress.h"
 #include "app/texts.h"
+#include "dialogids.h"
 #include "platform/failure.h"
 #include "platform/uiservices.h"
 #include "wide.h"
@@ -12,8 +12,8 @@
 namespace hizlikdv::win32window {
 
 ProgressWindow::ProgressWindow(HINSTANCE instance, HWND owner) : owner_(owner) {
-    hwnd_ = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_PROGRESS), owner, dialogproc,
-                               reinterpret_cast<LPARAM>(this));
+    hwnd_ =
+        CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_PROGRESS), owner, dialogproc, reinterpret_cast<LPARAM>(this));
     if (!hwnd_) throw Failure(static_cast<long>(GetLastError()), "İlerleme penceresi açılamadı");
     SetWindowTextW(hwnd_, widen(platform::programtitle).c_str());
     ShowWindow(hwnd_, SW_SHOW);

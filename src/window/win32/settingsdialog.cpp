@@ -1,10 +1,10 @@
 #include "settingsdialog.h"
 
+#include "app/settingsencoding.h"
+#include "app/texts.h"
 #include "dialogids.h"
 #include "platform/failure.h"
 #include "wide.h"
-#include "app/settingsencoding.h"
-#include "app/texts.h"
 
 #include <commdlg.h>
 
@@ -56,8 +56,8 @@ bool SettingsDialog::run(bool empty) {
         offerresave();
         initial_ = app::loadsettings(location_);
     }
-    const INT_PTR result = DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_SETTINGS), owner_, dialogproc,
-                                           reinterpret_cast<LPARAM>(this));
+    const INT_PTR result =
+        DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_SETTINGS), owner_, dialogproc, reinterpret_cast<LPARAM>(this));
     if (result == -1) throw Failure(static_cast<long>(GetLastError()), "Bağlantı ayarları açılamadı");
     return result == IDOK;
 }
@@ -69,8 +69,8 @@ void SettingsDialog::offerresave() {
     const app::Encoding encoding = app::settingsencoding(path);
     if (encoding == app::Encoding::windows1254) return;
     const std::string question = app::encodingmessage(encoding) + "\n\n" + texts::resavequestion;
-    if (ui_.messagebox(question, platform::style::yesno + platform::style::question, std::string(texts::settingstitle)) !=
-        platform::answer::yes)
+    if (ui_.messagebox(question, platform::style::yesno + platform::style::question,
+                       std::string(texts::settingstitle)) != platform::answer::yes)
         return;
     try {
         app::resaveas1254(path);

@@ -14,7 +14,8 @@ namespace hizlikdv::win32window {
 class SettingsDialog {
 public:
     // ui shows the dialog's boxes; ui and location must outlive the dialog.
-    SettingsDialog(HINSTANCE instance, HWND owner, platform::UiServices& ui, const ayarmodul::SettingsLocation& location);
+    SettingsDialog(HINSTANCE instance, HWND owner, platform::UiServices& ui,
+                   const ayarmodul::SettingsLocation& location);
 
     // Modal: returns once the dialog has closed; true when the values were saved.
     // empty: the fields start empty (a settings file that is being made); else a

@@ -1,8 +1,8 @@
 // The Qt window Label1 and the Qt UI services, driven offscreen.
 #include "label1.h"
-#include "qtui.h"
 #include "app/texts.h"
 #include "database/connection.h"
+#include "qtui.h"
 #include "support/rowname.h"
 #include "support/scriptedui.h"
 #include "support/settingsfile.h"
@@ -37,9 +37,7 @@ namespace {
 using hizlikdv::testing::ProgramEnded;
 namespace expected = hizlikdv::testing::label1expected;
 
-QRect placeof(const expected::Button& button) {
-    return QRect(button.left, button.top, button.width, button.height);
-}
+QRect placeof(const expected::Button& button) { return QRect(button.left, button.top, button.width, button.height); }
 QColor faceof(const expected::Button& button) { return QColor(button.red, button.green, button.blue); }
 
 // The two lines of the caption of sikistir.
@@ -125,10 +123,8 @@ TEST_P(ButtonTest, StandsAtItsPlaceInItsColourFontAndCaption) {
     EXPECT_FALSE(font.italic() || font.underline() || font.strikeOut());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, ButtonTest,
-    ::testing::Values(expected::sikistir, expected::framekapat),
-    hizlikdv::testing::RowName());
+INSTANTIATE_TEST_SUITE_P(Buttons, ButtonTest, ::testing::Values(expected::sikistir, expected::framekapat),
+                         hizlikdv::testing::RowName());
 
 TEST_F(Label1Test, CaptionOfSikistirIsExact) {
     EXPECT_EQ(sikistir()->text(), line1 + line2);
@@ -150,7 +146,8 @@ TEST_F(Label1Test, CaptionOfSikistirBreaksInTheRunOfSeventeenSpaces) {
 TEST(WrapCaption, KeepsRunsOfSpacesAndBreaksOnlyAtSpaces) {
     const QFont font(QStringLiteral("Liberation Sans"), 18, QFont::Bold);
     EXPECT_EQ(wrapcaption(QStringLiteral("  A   B  "), font, 1000), QStringList({QStringLiteral("  A   B  ")}));
-    const QStringList lines = wrapcaption(QStringLiteral("KAPAT  KAPAT"), font, QFontMetrics(font).horizontalAdvance("KAPAT  K"));
+    const QStringList lines =
+        wrapcaption(QStringLiteral("KAPAT  KAPAT"), font, QFontMetrics(font).horizontalAdvance("KAPAT  K"));
     EXPECT_EQ(lines, QStringList({QStringLiteral("KAPAT  "), QStringLiteral("KAPAT")}));
 }
 
@@ -162,7 +159,8 @@ std::vector<std::pair<int, int>> inkbands(const QImage& image) {
     for (int y = 0; y < image.height(); ++y) {
         bool ink = false;
         // Stay clear of the bevel and the focus rectangle.
-        for (int x = 6; x < image.width() - 6 && !ink; ++x) ink = y > 5 && y < image.height() - 6 && qGray(image.pixel(x, y)) < 64;
+        for (int x = 6; x < image.width() - 6 && !ink; ++x)
+            ink = y > 5 && y < image.height() - 6 && qGray(image.pixel(x, y)) < 64;
         if (!ink) continue;
         if (!bands.empty() && y - bands.back().second <= 3)
             bands.back().second = y;
@@ -448,7 +446,8 @@ TEST(QtUi, ShowsTheArrowWhileAskingUnderAWaitCursor) {
 
 TEST(QtUi, DoeventsHandlesTheQueuedEvents) {
     bool handled = false;
-    QMetaObject::invokeMethod(qApp, [&] { handled = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { handled = true; }, Qt::QueuedConnection);
     QtUi().doevents();
     EXPECT_TRUE(handled);
 }

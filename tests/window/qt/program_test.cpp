@@ -177,9 +177,7 @@ std::string slow(const std::string& table, const std::string& newvalue) {
 
 class ProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        writesettings(settings, {{"veritabani", "1"}, {"ip", db}});
-    }
+    void SetUp() override { writesettings(settings, {{"veritabani", "1"}, {"ip", db}}); }
     std::vector<std::string> apply() const { return {"--apply", "--settings", settings}; }
 
     TempDir dir;
@@ -189,10 +187,10 @@ protected:
 
 struct InterruptCase {
     std::string name;
-    std::string slowstep;                // the trigger that makes one step slow
-    std::string running;                 // its name, which the progress line shows while it runs
+    std::string slowstep;  // the trigger that makes one step slow
+    std::string running;   // its name, which the progress line shows while it runs
     int signal;
-    std::vector<std::string> lines;      // all that --apply printed
+    std::vector<std::string> lines;  // all that --apply printed
     std::vector<std::string> grub, urunler;
 };
 
@@ -221,18 +219,30 @@ TEST_P(Interrupted, RollsTheRunningStepBackAndSaysWhatWasDone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, Interrupted,
-    ::testing::Values(
-        InterruptCase{"SigtermInTheThirdStep", slow("urunler", "10"), "urunler 8 -> 10", SIGTERM,
-                      {"grub 8 -> 10: 1 satır", "grub 18 -> 20: 1 satır",
-                       "kesildi: urunler 8 -> 10 geri alındı; sonraki adımlar çalışmadı"},
-                      {"text:10", "text:20"}, {"text:8", "text:18"}},
-        InterruptCase{"SigintInTheSecondStep", slow("grub", "20"), "grub 18 -> 20", SIGINT,
-                      {"grub 8 -> 10: 1 satır", "kesildi: grub 18 -> 20 geri alındı; sonraki adımlar çalışmadı"},
-                      {"text:10", "text:18"}, {"text:8", "text:18"}},
-        InterruptCase{"SighupInTheLastStep", slow("urunler", "20"), "urunler 18 -> 20", SIGHUP,
-                      {"grub 8 -> 10: 1 satır", "grub 18 -> 20: 1 satır", "urunler 8 -> 10: 1 satır",
-                       "kesildi: urunler 18 -> 20 geri alındı"},
-                      {"text:10", "text:20"}, {"text:10", "text:18"}}),
+    ::testing::Values(InterruptCase{"SigtermInTheThirdStep",
+                                    slow("urunler", "10"),
+                                    "urunler 8 -> 10",
+                                    SIGTERM,
+                                    {"grub 8 -> 10: 1 satır", "grub 18 -> 20: 1 satır",
+                                     "kesildi: urunler 8 -> 10 geri alındı; sonraki adımlar çalışmadı"},
+                                    {"text:10", "text:20"},
+                                    {"text:8", "text:18"}},
+                      InterruptCase{
+                          "SigintInTheSecondStep",
+                          slow("grub", "20"),
+                          "grub 18 -> 20",
+                          SIGINT,
+                          {"grub 8 -> 10: 1 satır", "kesildi: grub 18 -> 20 geri alındı; sonraki adımlar çalışmadı"},
+                          {"text:10", "text:18"},
+                          {"text:8", "text:18"}},
+                      InterruptCase{"SighupInTheLastStep",
+                                    slow("urunler", "20"),
+                                    "urunler 18 -> 20",
+                                    SIGHUP,
+                                    {"grub 8 -> 10: 1 satır", "grub 18 -> 20: 1 satır", "urunler 8 -> 10: 1 satır",
+                                     "kesildi: urunler 18 -> 20 geri alındı"},
+                                    {"text:10", "text:20"},
+                                    {"text:10", "text:18"}}),
     hizlikdv::testing::RowName());
 
 struct OutputCase {
@@ -255,8 +265,8 @@ TEST_P(UnwrittenReport, FailsTheRunAndSaysSo) {
 
     EXPECT_EQ(status, headless::exitreportlost) << program.err;
     EXPECT_NE(program.err.find(c.message), std::string::npos) << program.err;
-    std::vector<std::string> grub = c.changes ? std::vector<std::string>{"text:10", "text:20"}
-                                              : std::vector<std::string>{"text:8", "text:18"};
+    std::vector<std::string> grub =
+        c.changes ? std::vector<std::string>{"text:10", "text:20"} : std::vector<std::string>{"text:8", "text:18"};
     EXPECT_EQ(kdvcolumn(db, "grub"), grub);
 }
 

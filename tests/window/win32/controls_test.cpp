@@ -57,9 +57,7 @@ void pump() {
 
 class Win32ListBoxTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_NE(owner, nullptr) << "creating a window needs a display (under Wine: xvfb-run)";
-    }
+    void SetUp() override { ASSERT_NE(owner, nullptr) << "creating a window needs a display (under Wine: xvfb-run)"; }
 
     // A LISTBOX child of the owner window; LBS_SORT when sorted.
     Window listbox(bool sorted = false) {
@@ -74,8 +72,8 @@ protected:
         const auto count = static_cast<int>(SendMessageW(control, LB_GETCOUNT, 0, 0));
         for (WPARAM i = 0; i < static_cast<WPARAM>(count); ++i) {
             std::wstring text(static_cast<std::size_t>(SendMessageW(control, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
-            text.resize(static_cast<std::size_t>(
-                SendMessageW(control, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()))));
+            text.resize(
+                static_cast<std::size_t>(SendMessageW(control, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()))));
             entries.push_back(text);
         }
         return entries;

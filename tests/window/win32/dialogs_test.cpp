@@ -207,8 +207,9 @@ TEST_F(Win32Window, ProgressWindowShowsWhileAnotherConnectionHoldsTheLock) {
             progress = waitforstep(0);
             if (!progress) return;
             // Long enough for the step to be waiting on the lock, if it is told.
-            waituntil([&] { return (text = itemtext(progress, IDC_PROGRESSTEXT)).find(L"\n1 sn") != std::wstring::npos; },
-                      std::chrono::seconds(10));
+            waituntil(
+                [&] { return (text = itemtext(progress, IDC_PROGRESSTEXT)).find(L"\n1 sn") != std::wstring::npos; },
+                std::chrono::seconds(10));
             press(progress, IDC_DURDUR);
         });
         click();
@@ -368,19 +369,22 @@ TEST_F(Win32Window, SettingsDialogSavesAsWriteiniWouldKeepingCommentsAndABackup)
     typed.password = "gizli";
     typed.driver = "FreeTDS";
     bool opened = false;
-    withsettingsdialog(main, [&](HWND dialog) {
-        choose(dialog, IDC_ENGINESERVER);
-        choose(dialog, IDC_SIGNINLOGIN);
-        settext(dialog, IDC_SERVER, typed.server);
-        settext(dialog, IDC_PORT, typed.port);
-        settext(dialog, IDC_DATABASE, typed.database);
-        settext(dialog, IDC_USER, typed.user);
-        settext(dialog, IDC_PASSWORD, typed.password);
-        settext(dialog, IDC_DRIVER, typed.driver);
-        press(dialog, IDC_SAVE);
-        // Saved: the dialog closes itself.
-        waituntil([&] { return !IsWindow(dialog); });
-    }, opened);
+    withsettingsdialog(
+        main,
+        [&](HWND dialog) {
+            choose(dialog, IDC_ENGINESERVER);
+            choose(dialog, IDC_SIGNINLOGIN);
+            settext(dialog, IDC_SERVER, typed.server);
+            settext(dialog, IDC_PORT, typed.port);
+            settext(dialog, IDC_DATABASE, typed.database);
+            settext(dialog, IDC_USER, typed.user);
+            settext(dialog, IDC_PASSWORD, typed.password);
+            settext(dialog, IDC_DRIVER, typed.driver);
+            press(dialog, IDC_SAVE);
+            // Saved: the dialog closes itself.
+            waituntil([&] { return !IsWindow(dialog); });
+        },
+        opened);
     EXPECT_NO_THROW(window->rethrowpending());
     ASSERT_TRUE(opened);
     EXPECT_FALSE(dialognamed(texts::settingstitle)) << "Kaydet left the dialog open";
@@ -397,25 +401,32 @@ TEST_F(Win32Window, SettingsDialogSavesAsWriteiniWouldKeepingCommentsAndABackup)
 }
 
 TEST_F(Win32Window, SettingsDialogStartsWithTheFilesValues) {
-    writesettings(settingspath, {{"veritabani", "2"}, {"sqladi", "kasa"}, {"port", "1450"}, {"sqldata", "dukkan"},
-                                 {"sql_baglanti_sekli", "0"}, {"sqlsurucu", "FreeTDS"}});
+    writesettings(settingspath, {{"veritabani", "2"},
+                                 {"sqladi", "kasa"},
+                                 {"port", "1450"},
+                                 {"sqldata", "dukkan"},
+                                 {"sql_baglanti_sekli", "0"},
+                                 {"sqlsurucu", "FreeTDS"}});
     std::vector<std::wstring> seen;
     bool server = false, windows = false, userenabled = true, pathenabled = true;
     LONG_PTR passwordstyle = 0;
     bool opened = false;
-    withsettingsdialog(main, [&](HWND dialog) {
-        for (int id : {IDC_SERVER, IDC_PORT, IDC_DATABASE, IDC_DRIVER}) seen.push_back(itemtext(dialog, id));
-        server = IsDlgButtonChecked(dialog, IDC_ENGINESERVER) == BST_CHECKED;
-        windows = IsDlgButtonChecked(dialog, IDC_SIGNINWINDOWS) == BST_CHECKED;
-        userenabled = IsWindowEnabled(GetDlgItem(dialog, IDC_USER));
-        pathenabled = IsWindowEnabled(GetDlgItem(dialog, IDC_PATH));
-        passwordstyle = GetWindowLongPtrW(GetDlgItem(dialog, IDC_PASSWORD), GWL_STYLE) &
-                        GetWindowLongPtrW(GetDlgItem(dialog, IDC_JETPASSWORD), GWL_STYLE);
-        // Escape closes it, as in any dialog.
-        PostMessageW(GetDlgItem(dialog, IDC_SERVER), WM_KEYDOWN, VK_ESCAPE, 1);
-        waituntil([&] { return !IsWindow(dialog); }, std::chrono::seconds(10));
-        if (IsWindow(dialog)) press(dialog, IDCANCEL);
-    }, opened);
+    withsettingsdialog(
+        main,
+        [&](HWND dialog) {
+            for (int id : {IDC_SERVER, IDC_PORT, IDC_DATABASE, IDC_DRIVER}) seen.push_back(itemtext(dialog, id));
+            server = IsDlgButtonChecked(dialog, IDC_ENGINESERVER) == BST_CHECKED;
+            windows = IsDlgButtonChecked(dialog, IDC_SIGNINWINDOWS) == BST_CHECKED;
+            userenabled = IsWindowEnabled(GetDlgItem(dialog, IDC_USER));
+            pathenabled = IsWindowEnabled(GetDlgItem(dialog, IDC_PATH));
+            passwordstyle = GetWindowLongPtrW(GetDlgItem(dialog, IDC_PASSWORD), GWL_STYLE) &
+                            GetWindowLongPtrW(GetDlgItem(dialog, IDC_JETPASSWORD), GWL_STYLE);
+            // Escape closes it, as in any dialog.
+            PostMessageW(GetDlgItem(dialog, IDC_SERVER), WM_KEYDOWN, VK_ESCAPE, 1);
+            waituntil([&] { return !IsWindow(dialog); }, std::chrono::seconds(10));
+            if (IsWindow(dialog)) press(dialog, IDCANCEL);
+        },
+        opened);
     ASSERT_TRUE(opened);
     EXPECT_EQ(seen, (std::vector<std::wstring>{L"kasa", L"1450", L"dukkan", L"FreeTDS"}));
     EXPECT_TRUE(server);
@@ -442,23 +453,26 @@ TEST_P(TryConnection, ShowsTheDriversAnswer) {
     makeshopdb(db, {"'8'"}, {"'8'"});
     writesettings(settingspath, {{"veritabani", "1"}});
     bool opened = false;
-    withsettingsdialog(main, [&](HWND dialog) {
-        if (c.databasefile) {
-            settext(dialog, IDC_PATH, c.realfile ? db : dir.file("yok.db"));
-        } else {
-            choose(dialog, IDC_ENGINESERVER);
-            choose(dialog, IDC_SIGNINLOGIN);
-            settext(dialog, IDC_SERVER, "127.0.0.1");
-            settext(dialog, IDC_PORT, std::to_string(c.refused ? refusedport() : 1433));
-            settext(dialog, IDC_DATABASE, "dukkan");
-            settext(dialog, IDC_USER, "sa");
-            settext(dialog, IDC_PASSWORD, "gizli");
-            settext(dialog, IDC_DRIVER, c.driver);
-        }
-        press(dialog, IDC_TRYCONNECTION);
-        press(dialog, IDCANCEL);
-        waituntil([&] { return !IsWindow(dialog); });
-    }, opened);
+    withsettingsdialog(
+        main,
+        [&](HWND dialog) {
+            if (c.databasefile) {
+                settext(dialog, IDC_PATH, c.realfile ? db : dir.file("yok.db"));
+            } else {
+                choose(dialog, IDC_ENGINESERVER);
+                choose(dialog, IDC_SIGNINLOGIN);
+                settext(dialog, IDC_SERVER, "127.0.0.1");
+                settext(dialog, IDC_PORT, std::to_string(c.refused ? refusedport() : 1433));
+                settext(dialog, IDC_DATABASE, "dukkan");
+                settext(dialog, IDC_USER, "sa");
+                settext(dialog, IDC_PASSWORD, "gizli");
+                settext(dialog, IDC_DRIVER, c.driver);
+            }
+            press(dialog, IDC_TRYCONNECTION);
+            press(dialog, IDCANCEL);
+            waituntil([&] { return !IsWindow(dialog); });
+        },
+        opened);
     EXPECT_NO_THROW(window->rethrowpending());
     ASSERT_TRUE(opened);
     ASSERT_EQ(ui.shown.size(), 1u);
@@ -470,15 +484,14 @@ TEST_P(TryConnection, ShowsTheDriversAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Engines, TryConnection,
-    ::testing::Values(
-        TryCase{"RealSqliteFile", true, true, "", false,
-                [](const std::string& text) { return text == "Bağlantı kuruldu."; }},
-        TryCase{"MissingDriver", false, false, "Olmayan Sürücü", true,
-                [](const std::string& text) {
-                    return contains(text, app::bitness() + " 'Olmayan Sürücü' kurulu değil");
-                }},
-        TryCase{"RefusedPort", false, false, "FreeTDS", true,
-                [](const std::string& text) { return !text.empty() && text != "Bağlantı kuruldu."; }}),
+    ::testing::Values(TryCase{"RealSqliteFile", true, true, "", false,
+                              [](const std::string& text) { return text == "Bağlantı kuruldu."; }},
+                      TryCase{"MissingDriver", false, false, "Olmayan Sürücü", true,
+                              [](const std::string& text) {
+                                  return contains(text, app::bitness() + " 'Olmayan Sürücü' kurulu değil");
+                              }},
+                      TryCase{"RefusedPort", false, false, "FreeTDS", true,
+                              [](const std::string& text) { return !text.empty() && text != "Bağlantı kuruldu."; }}),
     RowName());
 
 struct EncodingCase {
@@ -499,11 +512,14 @@ TEST_P(Utf8SettingsFile, IsNamedAndOfferedToBeSavedAgain) {
     ui.answers = {c.answer};
     std::wstring path;
     bool opened = false;
-    withsettingsdialog(main, [&](HWND dialog) {
-        path = itemtext(dialog, IDC_PATH);
-        press(dialog, IDCANCEL);
-        waituntil([&] { return !IsWindow(dialog); });
-    }, opened);
+    withsettingsdialog(
+        main,
+        [&](HWND dialog) {
+            path = itemtext(dialog, IDC_PATH);
+            press(dialog, IDCANCEL);
+            waituntil([&] { return !IsWindow(dialog); });
+        },
+        opened);
     ASSERT_TRUE(opened);
     EXPECT_NE(encoding, app::Encoding::windows1254);
     ASSERT_FALSE(ui.shown.empty());

@@ -128,7 +128,8 @@ protected:
     // Handles what is queued, as the program's message loop would.
     void pump() {
         MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) win32window::dispatch(message, window ? window->hwnd() : nullptr);
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            win32window::dispatch(message, window ? window->hwnd() : nullptr);
     }
     void key(HWND target, WPARAM vk) {
         PostMessageW(target, WM_KEYDOWN, vk, 1);
@@ -160,8 +161,8 @@ TEST_F(Win32Label1, IsTheWindowLabel1WithTheProgramsTitle) {
     EXPECT_TRUE(IsWindowVisible(window->hwnd()));
     // The ordinary frame: resizable, with the system menu and all three boxes.
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window->hwnd(), GWL_STYLE));
-    for (DWORD part : {DWORD{WS_CAPTION}, DWORD{WS_THICKFRAME}, DWORD{WS_SYSMENU}, DWORD{WS_MINIMIZEBOX},
-                       DWORD{WS_MAXIMIZEBOX}})
+    for (DWORD part :
+         {DWORD{WS_CAPTION}, DWORD{WS_THICKFRAME}, DWORD{WS_SYSMENU}, DWORD{WS_MINIMIZEBOX}, DWORD{WS_MAXIMIZEBOX}})
         EXPECT_EQ(style & part, part) << std::hex << part;
     EXPECT_EQ(GetMenu(window->hwnd()), nullptr);
 }
@@ -192,8 +193,8 @@ TEST_F(Win32Label1, ButtonsAreOwnerDrawnTabStopsWithTheirCaptionsAndFonts) {
         HWND button;
         expected::Button is;
     };
-    for (const Expected& e : {Expected{window->sikistir(), expected::sikistir},
-                              Expected{window->framekapat(), expected::framekapat}}) {
+    for (const Expected& e :
+         {Expected{window->sikistir(), expected::sikistir}, Expected{window->framekapat(), expected::framekapat}}) {
         SCOPED_TRACE(e.is.name);
         const auto style = static_cast<DWORD>(GetWindowLongPtrW(e.button, GWL_STYLE));
         EXPECT_EQ(style & BS_TYPEMASK, static_cast<DWORD>(BS_OWNERDRAW));
@@ -254,9 +255,9 @@ TEST_F(Win32Label1, SikistirCaptionWrapsInTheRunOfSpacesToTwoLines) {
     const std::vector<std::wstring> lines =
         win32window::wrapcaption(dc, windowtext(window->sikistir()), area.right - area.left);
     ReleaseDC(window->sikistir(), dc);
-    EXPECT_EQ(lines, (std::vector<std::wstring>{widen(expected::sikistirline1) +
-                                                    std::wstring(expected::sikistirgap, L' '),
-                                                widen(expected::sikistirline2)}));
+    EXPECT_EQ(lines,
+              (std::vector<std::wstring>{widen(expected::sikistirline1) + std::wstring(expected::sikistirgap, L' '),
+                                         widen(expected::sikistirline2)}));
 }
 
 TEST_F(Win32Label1, WrappingBreaksAtSpacesAndInsideAWordOnlyWhenItMust) {
@@ -332,9 +333,13 @@ TEST_F(Win32Label1, EnterOnFramekapatEndsTheProgram) {
 TEST_F(Win32Label1, SikistirIsOutOfReachWhileTheChangeRuns) {
     // The SQL Server path processes pending events: a second click then must not
     // start the change again inside the first.
-    writesettings(settingspath, {{"veritabani", "2"}, {"sqladi", "127.0.0.1"}, {"sqldata", "dukkan"},
-                                 {"sqlkullanici", "sa"}, {"sqlsifre", "x"},
-                                 {"port", std::to_string(refusedport())}, {"sql_baglanti_sekli", "1"},
+    writesettings(settingspath, {{"veritabani", "2"},
+                                 {"sqladi", "127.0.0.1"},
+                                 {"sqldata", "dukkan"},
+                                 {"sqlkullanici", "sa"},
+                                 {"sqlsifre", "x"},
+                                 {"port", std::to_string(refusedport())},
+                                 {"sql_baglanti_sekli", "1"},
                                  {"sqlsurucu", "FreeTDS"}});
     std::vector<bool> enabled;
     bool clickedagain = false;

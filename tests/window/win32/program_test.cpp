@@ -1,8 +1,8 @@
 // hizlikdv.exe itself, started as a user would start it: the headless mode with
 // its output redirected, the settings file beside the program, and the
 // resources that the executable carries.
-#include "support/rowname.h"
 #include "support/loopback.h"
+#include "support/rowname.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
 #include "support/tempdir.h"
@@ -31,8 +31,11 @@ struct HandleCloser {
 using Handle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
 
 std::wstring widen(const std::string& utf8) {
-    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), static_cast<int>(wide.size()));
+    std::wstring wide(static_cast<std::size_t>(
+                          MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0)),
+                      L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                        static_cast<int>(wide.size()));
     return wide;
 }
 
@@ -52,7 +55,6 @@ struct Redirect {
 // Runs a command line with its standard output redirected and its standard
 // error in a file, as a shell redirection would, and waits for it.
 Finished startline(std::wstring commandline, const TempDir& dir, const Redirect& redirect = {}) {
-
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readraw = nullptr, writeraw = nullptr;
     if (!CreatePipe(&readraw, &writeraw, &inherit, 0)) throw std::runtime_error("CreatePipe");
@@ -171,7 +173,8 @@ TEST_F(Program, ReportSavedToAFileIsUtf8WithAMarkAndWindowsLineEnds) {
     EXPECT_EQ(readfile(saved), "\xEF\xBB\xBFhizlikdv " HIZLIKDV_VERSION "\r\n");
     const Finished second = start(HIZLIKDV_EXE, {"--apply", "--settings", settingspath}, dir, {saved, {}});
     EXPECT_EQ(second.status, 0u) << second.err;
-    EXPECT_EQ(readfile(saved), "\xEF\xBB\xBFhizlikdv " HIZLIKDV_VERSION "\r\n"
+    EXPECT_EQ(readfile(saved), "\xEF\xBB\xBFhizlikdv " HIZLIKDV_VERSION
+                               "\r\n"
                                "grub 8 -> 10: 1 satır\r\ngrub 18 -> 20: 0 satır\r\nurunler 8 -> 10: 0 satır\r\n"
                                "urunler 18 -> 20: 1 satır\r\nİŞLEMİNİZ YAPILDI\r\n");
 }
@@ -207,8 +210,12 @@ TEST_F(Program, CommandPromptRunsTheConsoleTwinAndTakesItsStatus) {
 // is FreeTDS in the tests' ODBC configuration, of the program's bitness: a port
 // that refuses gives FreeTDS's own text back, and the password shows nowhere.
 TEST_F(Program, DefaultSqlServerDriverReachesFreeTds) {
-    writesettings(settingspath, {{"veritabani", "2"}, {"sqladi", "127.0.0.1"}, {"port", std::to_string(refusedport())},
-                                 {"sqldata", "dukkan"}, {"sql_baglanti_sekli", "1"}, {"sqlkullanici", "kasa"},
+    writesettings(settingspath, {{"veritabani", "2"},
+                                 {"sqladi", "127.0.0.1"},
+                                 {"port", std::to_string(refusedport())},
+                                 {"sqldata", "dukkan"},
+                                 {"sql_baglanti_sekli", "1"},
+                                 {"sqlkullanici", "kasa"},
                                  {"sqlsifre", "gizlisifre"}});
     const Finished finished = run({"--check", "--settings", settingspath});
     EXPECT_EQ(finished.status, 2u) << finished.out << finished.err;
@@ -243,8 +250,9 @@ TEST_P(Devices, AreRefusedByName) {
         settings = c.path;
     const Finished finished = run({"--apply", "--settings", settings});
     EXPECT_EQ(finished.status, 2u) << finished.out << finished.err;
-    const std::string reason = c.database ? "Veritabanı yolu bir dosya değil (aygıt, FIFO, soket ya da sistem dosyası): "
-                                          : "Ayar dosyası bir dosya değil (aygıt, FIFO, soket ya da sistem dosyası): ";
+    const std::string reason = c.database
+                                   ? "Veritabanı yolu bir dosya değil (aygıt, FIFO, soket ya da sistem dosyası): "
+                                   : "Ayar dosyası bir dosya değil (aygıt, FIFO, soket ya da sistem dosyası): ";
     EXPECT_NE(finished.out.find(reason + c.path + "\n"), std::string::npos) << finished.out;
 }
 
@@ -265,11 +273,12 @@ INSTANTIATE_TEST_SUITE_P(
 // the step is rolled back (or never started, when the key came first) and the
 // run ends with status 3, having changed nothing.
 TEST_F(Program, CtrlBreakInTheConsoleRollsTheRunningStepBack) {
-    sqliteexec(db, "CREATE TABLE grub (id INTEGER PRIMARY KEY, ad TEXT, kdv TEXT);"
-                   "INSERT INTO grub (ad, kdv) VALUES ('a', '8');"
-                   "CREATE TABLE urunler (id INTEGER PRIMARY KEY, ad TEXT, kdv TEXT);"
-                   "CREATE TRIGGER yavas AFTER UPDATE ON grub BEGIN SELECT count(*) FROM (WITH RECURSIVE c(x) AS "
-                   "(SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 4000000000) SELECT x FROM c); END;");
+    sqliteexec(db,
+               "CREATE TABLE grub (id INTEGER PRIMARY KEY, ad TEXT, kdv TEXT);"
+               "INSERT INTO grub (ad, kdv) VALUES ('a', '8');"
+               "CREATE TABLE urunler (id INTEGER PRIMARY KEY, ad TEXT, kdv TEXT);"
+               "CREATE TRIGGER yavas AFTER UPDATE ON grub BEGIN SELECT count(*) FROM (WITH RECURSIVE c(x) AS "
+               "(SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 4000000000) SELECT x FROM c); END;");
     usedb();
     if (!GetConsoleWindow()) AllocConsole();
     std::wstring commandline = L"\"" + widen(HIZLIKDV_EXE) + L"\" --apply --settings \"" + widen(settingspath) + L"\"";
@@ -317,7 +326,8 @@ TEST_F(Program, CtrlBreakInTheConsoleRollsTheRunningStepBack) {
 class Resources : public ::testing::Test {
 protected:
     void SetUp() override {
-        module = LoadLibraryExW(widen(HIZLIKDV_EXE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        module = LoadLibraryExW(widen(HIZLIKDV_EXE).c_str(), nullptr,
+                                LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
         ASSERT_NE(module, nullptr);
     }
     void TearDown() override {
@@ -357,8 +367,7 @@ TEST_F(Resources, IconHasItsThreeImages) {
 
 TEST_F(Resources, ManifestAsksForCommonControlsSixAndDpiAwareness) {
     const std::string manifest = resource(MAKEINTRESOURCEW(1), RT_MANIFEST);
-    EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos)
-        << manifest;
+    EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos) << manifest;
     EXPECT_NE(manifest.find("<dpiAware"), std::string::npos);
     EXPECT_NE(manifest.find("version=\"" HIZLIKDV_VERSION ".0\""), std::string::npos);
 }
