@@ -4,6 +4,7 @@
 #include "app/preview.h"
 #include "app/texts.h"
 #include "dialogids.h"
+#include "modaldialog.h"
 #include "platform/failure.h"
 #include "wide.h"
 
@@ -31,24 +32,9 @@ void PreviewWindow::run() {
     HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     report_ = app::previewtext(check::run(ui_, location_));
     SetCursor(previous);
-    if (DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_PREVIEW), owner_, dialogproc, reinterpret_cast<LPARAM>(this)) ==
-        -1)
+    if (DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_PREVIEW), owner_, modaldialogproc<PreviewWindow>,
+                        reinterpret_cast<LPARAM>(this)) == -1)
         throw Failure(static_cast<long>(GetLastError()), "Önizleme açılamadı");
-}
-
-INT_PTR CALLBACK PreviewWindow::dialogproc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
-    if (message == WM_INITDIALOG) {
-        SetWindowLongPtrW(hwnd, DWLP_USER, lparam);
-        reinterpret_cast<PreviewWindow*>(lparam)->hwnd_ = hwnd;
-    }
-    auto* self = reinterpret_cast<PreviewWindow*>(GetWindowLongPtrW(hwnd, DWLP_USER));
-    if (!self) return FALSE;
-    try {
-        return self->handle(message, wparam);
-    } catch (const std::exception& failure) {
-        self->ui_.messagebox(failure.what(), platform::style::critical, std::string(texts::previewtitle));
-        return TRUE;
-    }
 }
 
 INT_PTR PreviewWindow::handle(UINT message, WPARAM wparam) {

@@ -2,6 +2,7 @@
 // changing anything, in a read-only text field, with "Kaydet…" and "Kopyala".
 #pragma once
 
+#include "app/texts.h"
 #include "platform/uiservices.h"
 #include "settings/ayarmodul.h"
 
@@ -23,7 +24,9 @@ public:
     void run();
 
 private:
-    static INT_PTR CALLBACK dialogproc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
+    template <class Dialog>
+    friend INT_PTR CALLBACK modaldialogproc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
+    static constexpr const char* title = texts::previewtitle;
     INT_PTR handle(UINT message, WPARAM wparam);
     void save();
     void copy();

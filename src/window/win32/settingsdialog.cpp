@@ -3,6 +3,7 @@
 #include "app/settingsencoding.h"
 #include "app/texts.h"
 #include "dialogids.h"
+#include "modaldialog.h"
 #include "platform/failure.h"
 #include "wide.h"
 
@@ -56,8 +57,8 @@ bool SettingsDialog::run(bool empty) {
         offerresave();
         initial_ = app::loadsettings(location_);
     }
-    const INT_PTR result =
-        DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_SETTINGS), owner_, dialogproc, reinterpret_cast<LPARAM>(this));
+    const INT_PTR result = DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_SETTINGS), owner_,
+                                           modaldialogproc<SettingsDialog>, reinterpret_cast<LPARAM>(this));
     if (result == -1) throw Failure(static_cast<long>(GetLastError()), "Bağlantı ayarları açılamadı");
     return result == IDOK;
 }
@@ -76,22 +77,6 @@ void SettingsDialog::offerresave() {
         app::resaveas1254(path);
     } catch (const Failure& failure) {
         ui_.messagebox(failure.description(), platform::style::critical, std::string(texts::settingstitle));
-    }
-}
-
-INT_PTR CALLBACK SettingsDialog::dialogproc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
-    if (message == WM_INITDIALOG) {
-        SetWindowLongPtrW(hwnd, DWLP_USER, lparam);
-        reinterpret_cast<SettingsDialog*>(lparam)->hwnd_ = hwnd;
-    }
-    auto* self = reinterpret_cast<SettingsDialog*>(GetWindowLongPtrW(hwnd, DWLP_USER));
-    if (!self) return FALSE;
-    try {
-        return self->handle(message, wparam);
-    } catch (const std::exception& failure) {
-        // Nothing may cross the dialog manager's frames: the box says what went wrong.
-        self->ui_.messagebox(failure.what(), platform::style::critical, std::string(texts::settingstitle));
-        return TRUE;
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/connectionsettings.h"
+#include "app/texts.h"
 #include "platform/uiservices.h"
 #include "settings/ayarmodul.h"
 
@@ -24,7 +25,9 @@ public:
     bool run(bool empty);
 
 private:
-    static INT_PTR CALLBACK dialogproc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
+    template <class Dialog>
+    friend INT_PTR CALLBACK modaldialogproc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
+    static constexpr const char* title = texts::settingstitle;
     INT_PTR handle(UINT message, WPARAM wparam);
     void offerresave();
     void fill(const app::ConnectionSettings& values);
