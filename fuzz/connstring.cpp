@@ -54,7 +54,7 @@ void readers(const std::string& text) {
     // Translating never touches a file here: a database-file string is left out.
     if (oledb && sameletters(database::keywordvalue(*oledb, "Provider"), "Microsoft.Jet.OLEDB.4.0")) return;
     try {
-        database::translate(text, {"gizli", "", 30});
+        database::translate(text, {"gizli", ""});
     } catch (const Failure&) {
     }
 }
@@ -101,7 +101,7 @@ void sqlserver(bool integrated, const std::string& sqldata, const std::string& s
     std::string driver = freetds ? "FreeTDS" : "ODBC Driver 18 for SQL Server";
     std::string odbc;
     try {
-        odbc = database::translate(oledb, {"", driver, 30});
+        odbc = database::translate(oledb, {"", driver});
     } catch (const Failure& failure) {
         // Only FreeTDS refuses a value (a ';' with a '}'): by its keyword, never its text.
         require(freetds && failure.number() == failurenumber::badconnectionstring);
@@ -136,7 +136,7 @@ void sqlserver(bool integrated, const std::string& sqldata, const std::string& s
 void missingfile(const std::string& path, const std::string& tail) {
     std::string oledb = connection::jetstring("/nonexistent-hizlikdv-fuzz/" + path, "gizli") + ";" + tail;
     try {
-        database::translate(oledb, {"gizli", "", 30});
+        database::translate(oledb, {"gizli", ""});
     } catch (const Failure&) {
         return;
     }

@@ -7,8 +7,11 @@
 #include "platform/codepage.h"
 #include "platform/failure.h"
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -166,9 +169,11 @@ struct Connection::Impl {
     // cleared under the lock, so that the handle is never freed while cancel uses it.
     std::mutex runninglock;
     SQLHANDLE running = nullptr;
+    std::atomic<bool> cancelled{false};  // cancel reached the statement that runs
 
     ~Impl();
     void connect(std::string& odbc);
+    void run(const Statement& statement, const std::string& sql);
     void closerecordsets() noexcept;
     const Session& opensession() const {
         if (!session) throw closedfailure("Bağlantı");
@@ -314,7 +319,7 @@ void Connection::open() {
     Impl& self = *impl_;
     if (self.session) throw Failure(failurenumber::alreadyopen, "Bağlantı zaten açık");
     try {
-        TranslateOptions options{self.jetpassword, self.sqlserverdriver, self.commandtimeout, installedsqlitedriver(),
+        TranslateOptions options{self.jetpassword, self.sqlserverdriver, installedsqlitedriver(),
                                  self.readonly};
         Secret<std::string> odbc{translate(self.connectionstring, options)};
         wipe(options.jetpassword);
@@ -330,11 +335,27 @@ void Connection::open() {
     self.connectionstring = std::move(shown);
 }
 
-long Connection::execute(const std::string& sql) {
-    Statement statement = impl_->opensession().statement(impl_->commandtimeout);
+namespace {
+
+// SQLite's answer when another program still holds the lock after the driver's
+// own short wait.
+bool lockedbyother(const Failure& failure) {
+    return failure.number() == 5 && failure.description().find("database is locked") != std::string::npos;
+}
+
+// Between two tries on a locked database, for an engine that answers at once.
+constexpr auto lockedretrypause = std::chrono::milliseconds(50);
+
+}  // namespace
+
+// Runs sql where cancel can reach it. A database locked by another program is
+// waited for here, try after try, until the command timeout (none when it is 0):
+// the driver's own wait ignores a cancel, this one ends at the next try.
+void Connection::Impl::run(const Statement& statement, const std::string& sql) {
     {
-        std::lock_guard lock(impl_->runninglock);
-        impl_->running = statement.get();
+        std::lock_guard lock(runninglock);
+        running = statement.get();
+        cancelled = false;
     }
     struct Finished {
         Impl& impl;
@@ -342,8 +363,24 @@ long Connection::execute(const std::string& sql) {
             std::lock_guard lock(impl.runninglock);
             impl.running = nullptr;
         }
-    } finished{*impl_};
-    odbc::run(statement, sql);
+    } finished{*this};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(commandtimeout);
+    for (;;) {
+        try {
+            odbc::run(statement, sql);
+            return;
+        } catch (const Failure& failure) {
+            bool timeleft = commandtimeout == 0 || std::chrono::steady_clock::now() < deadline;
+            if (!lockedbyother(failure) || cancelled || !timeleft) throw;
+        }
+        SQLFreeStmt(statement.get(), SQL_CLOSE);
+        std::this_thread::sleep_for(lockedretrypause);
+    }
+}
+
+long Connection::execute(const std::string& sql) {
+    Statement statement = impl_->opensession().statement(impl_->commandtimeout);
+    impl_->run(statement, sql);
     SQLLEN rows = -1;
     if (!SQL_SUCCEEDED(SQLRowCount(statement.get(), &rows))) rows = -1;
     return static_cast<long>(rows);
@@ -387,7 +424,9 @@ bool Connection::isview(const std::string& name) {
 void Connection::cancel() noexcept {
     if (!impl_) return;
     std::lock_guard lock(impl_->runninglock);
-    if (impl_->running) SQLCancel(impl_->running);
+    if (!impl_->running) return;
+    impl_->cancelled = true;
+    SQLCancel(impl_->running);
 }
 
 void Connection::close() {
@@ -457,7 +496,7 @@ void Recordset::open(const std::string& source, Connection& connection, int curs
     Connection::Impl& owner = connection.impl();
     Statement statement = owner.opensession().statement(owner.commandtimeout);
     askcursor(statement, owner.cursorlocation, cursortype, locktype);
-    odbc::run(statement, source);
+    owner.run(statement, source);
     SQLSMALLINT count = 0;
     statement.check(SQLNumResultCols(statement.get(), &count));
     if (count <= 0) return;

@@ -97,8 +97,9 @@ public:
     // closed connection or when the driver refuses the question.
     bool isview(const std::string& name);
 
-    // Asks the driver to stop the statement that execute runs on another thread;
-    // that execute then fails. The one call that may come from another thread;
+    // Asks the driver to stop the statement that execute or a recordset's open
+    // runs on another thread, and ends its wait for a locked database; that call
+    // then fails. The one call that may come from another thread;
     // does nothing when no statement runs, and raises nothing.
     void cancel() noexcept;
 

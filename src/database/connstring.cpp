@@ -6,7 +6,6 @@
 #include "platform/filekind.h"
 
 #include <algorithm>
-#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -196,14 +195,11 @@ bool inwalmode(const std::string& file) {
     return in.gcount() == sizeof versions && versions[0] == 2 && versions[1] == 2;
 }
 
-// Milliseconds for the driver's busy wait; ADO's 0 means no limit. A statement
-// that finds the database locked is tried a second time by the driver, which
-// waits the whole busy timeout on each try: half the command timeout each keeps
-// the statement within it.
-std::string busytimeout(int seconds) {
-    long long milliseconds = seconds > 0 ? seconds * 500LL : INT_MAX;
-    return std::to_string(std::min<long long>(milliseconds, INT_MAX));
-}
+// Milliseconds for the driver's own wait on a database locked by another
+// program. The driver's wait does not end on SQLCancel, so it is kept short: the
+// connection tries the statement again until the command timeout, and a cancel
+// ends the wait between two tries.
+constexpr const char* busytimeout = "200";
 
 std::string jet(const std::vector<Keyword>& keywords, const TranslateOptions& options) {
     std::string file = keywordvalue(keywords, "Data Source");
@@ -212,7 +208,7 @@ std::string jet(const std::vector<Keyword>& keywords, const TranslateOptions& op
         std::string driver = options.sqlitedriver.empty() ? defaultsqlitedriver : options.sqlitedriver;
         bool readonly = options.readonly && !inwalmode(file);
         return "Driver=" + braceddriver(driver) + ";Database=" + sqlitepath(file, readonly) +
-               ";NoCreat=1;Timeout=" + busytimeout(options.commandtimeout);
+               ";NoCreat=1;Timeout=" + busytimeout;
     }
     std::string password =
         options.jetpassword.empty() ? keywordvalue(keywords, jetpasswordkeyword) : options.jetpassword;

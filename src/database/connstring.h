@@ -58,7 +58,6 @@ inline constexpr const char* unixsqlitedriver = "SQLite3";
 struct TranslateOptions {
     std::string jetpassword;        // the provider property jetpasswordkeyword
     std::string sqlserverdriver;    // ODBC driver name for SQLOLEDB
-    int commandtimeout = 30;        // seconds; also bounds the wait for a locked SQLite file
     std::string sqlitedriver = {};  // ODBC driver name for SQLite files; empty: the platform's usual one
     bool readonly = false;          // a SQLite file opened through a URI is opened read-only
 };

@@ -158,7 +158,7 @@ TEST_P(NoInjection, TranslateKeepsEachSqlServerValueInItsKeyword) {
     std::string oledb = "Provider=SQLOLEDB.1;Password=" + oledbquote(value) +
                         ";Persist Security Info=True;User ID=" + oledbquote(value) +
                         ";Initial Catalog=" + oledbquote(value) + ";Data Source=" + oledbquote(value + ",1433");
-    auto keywords = parseodbc(translate(oledb, {"", "ODBC Driver 18 for SQL Server", 30}));
+    auto keywords = parseodbc(translate(oledb, {"", "ODBC Driver 18 for SQL Server"}));
     EXPECT_EQ(pairsof(keywords), (Pairs{{"Driver", "ODBC Driver 18 for SQL Server"},
                                         {"Server", value + ",1433"},
                                         {"Database", value},
@@ -175,7 +175,7 @@ TEST_P(NoInjection, TranslateKeepsTheJetPasswordInItsKeyword) {
         std::string oledb = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + oledbquote(file) +
                             ";Jet OLEDB:Database Password=" + (asproperty ? "x" : oledbquote(GetParam().value));
         std::string property = asproperty ? GetParam().value : "";
-        auto keywords = parseodbc(translate(oledb, {property, "", 30}));
+        auto keywords = parseodbc(translate(oledb, {property, ""}));
         // An empty property leaves the password of the string in force.
         std::string password = asproperty && GetParam().value.empty() ? "x" : GetParam().value;
         Pairs expected{{"Driver", accessdriver}, {"DBQ", file}};
@@ -202,7 +202,7 @@ protected:
     // The failure that translate raises, checked to name no password.
     static Failure failureof(const std::string& oledb) {
         try {
-            translate(oledb, {"gizli", "", 30});
+            translate(oledb, {"gizli", ""});
         } catch (const Failure& failure) {
             EXPECT_EQ(failure.description().find("quenlorba"), std::string::npos) << failure.description();
             EXPECT_EQ(failure.description().find("gizli"), std::string::npos) << failure.description();
@@ -226,26 +226,24 @@ const std::string sqliteuri = "file:";  // the temporary folder's path needs no 
 #endif
 
 TEST_F(Translate, JetOnASqliteFileGoesToTheSqliteDriverWithoutCreating) {
-    EXPECT_EQ(translate(jetstring(sqlite), {"quenlorba", "", 30}),
-              "Driver={" + sqlitedriver + "};Database=" + sqliteuri + sqlite + ";NoCreat=1;Timeout=15000");
-    EXPECT_EQ(translate("PROVIDER=MICROSOFT.JET.OLEDB.4.0;DATA SOURCE=" + sqlite, {"", "", 5}),
-              "Driver={" + sqlitedriver + "};Database=" + sqliteuri + sqlite + ";NoCreat=1;Timeout=2500");
-    EXPECT_EQ(translate(jetstring(sqlite), {"", "", 0}),
-              "Driver={" + sqlitedriver + "};Database=" + sqliteuri + sqlite + ";NoCreat=1;Timeout=2147483647");
-    EXPECT_EQ(translate(jetstring(sqlite), {"", "", 30, "SQLite3 {x}"}),
-              "Driver={SQLite3 {x}}};Database=" + sqliteuri + sqlite + ";NoCreat=1;Timeout=15000");
+    EXPECT_EQ(translate(jetstring(sqlite), {"quenlorba", ""}),
+              "Driver={" + sqlitedriver + "};Database=" + sqliteuri + sqlite + ";NoCreat=1;Timeout=200");
+    EXPECT_EQ(translate("PROVIDER=MICROSOFT.JET.OLEDB.4.0;DATA SOURCE=" + sqlite, {"", ""}),
+              "Driver={" + sqlitedriver + "};Database=" + sqliteuri + sqlite + ";NoCreat=1;Timeout=200");
+    EXPECT_EQ(translate(jetstring(sqlite), {"", "", "SQLite3 {x}"}),
+              "Driver={SQLite3 {x}}};Database=" + sqliteuri + sqlite + ";NoCreat=1;Timeout=200");
 }
 
 TEST_F(Translate, JetOnAnyOtherFileGoesToTheAccessDriver) {
     std::string driver = std::string("Driver={") + accessdriver + "}";
-    EXPECT_EQ(translate(jetstring(access), {"", "", 30}), driver + ";DBQ=" + access + ";PWD=quenlorba");
-    EXPECT_EQ(translate(jetstring(access), {"ozel", "", 30}), driver + ";DBQ=" + access + ";PWD=ozel");
-    EXPECT_EQ(translate("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + access, {"", "", 30}),
+    EXPECT_EQ(translate(jetstring(access), {"", ""}), driver + ";DBQ=" + access + ";PWD=quenlorba");
+    EXPECT_EQ(translate(jetstring(access), {"ozel", ""}), driver + ";DBQ=" + access + ";PWD=ozel");
+    EXPECT_EQ(translate("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + access, {"", ""}),
               driver + ";DBQ=" + access);
 
     std::string tiny = folder.file("kisa.mdb");
     testing::writefile(tiny, "SQL");
-    EXPECT_EQ(translate(jetstring(tiny), {"", "", 30}), driver + ";DBQ=" + tiny + ";PWD=quenlorba");
+    EXPECT_EQ(translate(jetstring(tiny), {"", ""}), driver + ";DBQ=" + tiny + ";PWD=quenlorba");
 }
 
 TEST_F(Translate, JetWithoutAFileFails) {
@@ -284,9 +282,9 @@ TEST_F(Translate, SqlitePathWithSemicolonIsRefused) {
 TEST_F(Translate, SqlitePathGoesInPercentEncoded) {
     std::string file = folder.file("a;b{c}=d 'e' \"f\" %?#şİ.db");
     testing::sqliteexec(file, "CREATE TABLE grub (kdv TEXT);");
-    EXPECT_EQ(translate(jetstring(file), {"", "", 30}),
+    EXPECT_EQ(translate(jetstring(file), {"", ""}),
               "Driver={SQLite3};Database=file:" + folder.file("") +
-                  "a%3Bb%7Bc%7D%3Dd%20%27e%27%20%22f%22%20%25%3F%23%C5%9F%C4%B0.db;NoCreat=1;Timeout=15000");
+                  "a%3Bb%7Bc%7D%3Dd%20%27e%27%20%22f%22%20%25%3F%23%C5%9F%C4%B0.db;NoCreat=1;Timeout=200");
 }
 #endif
 
@@ -297,18 +295,18 @@ TEST_F(Translate, SqlServerIntegratedAndLogin) {
     std::string login =
         "Provider=SQLOLEDB;Password=gizli;Persist Security Info=True;User ID=sa;Initial Catalog=dukkan;"
         "Data Source=srv\\SQLEXPRESS,1433";
-    EXPECT_EQ(translate(integrated, {"", "SQL Server", 30}),
+    EXPECT_EQ(translate(integrated, {"", "SQL Server"}),
               "Driver={SQL Server};Server=srv,1433;Database=dukkan;Trusted_Connection=Yes");
-    EXPECT_EQ(translate(login, {"", "SQL Server", 30}),
+    EXPECT_EQ(translate(login, {"", "SQL Server"}),
               "Driver={SQL Server};Server=srv\\SQLEXPRESS,1433;Database=dukkan;UID=sa;PWD=gizli");
-    EXPECT_EQ(translate(integrated, {"", "FreeTDS", 30}),
+    EXPECT_EQ(translate(integrated, {"", "FreeTDS"}),
               "Driver={FreeTDS};Server=srv,1433;Database=dukkan;Trusted_Connection=Yes;TDS_Version=7.4");
-    EXPECT_EQ(translate(login, {"", "FreeTDS", 30}),
+    EXPECT_EQ(translate(login, {"", "FreeTDS"}),
               "Driver={FreeTDS};Server=srv\\SQLEXPRESS,1433;Database=dukkan;UID=sa;PWD=gizli;TDS_Version=7.4");
 #ifdef _WIN32
-    EXPECT_EQ(translate(integrated, {}), translate(integrated, {"", "SQL Server", 30}));
+    EXPECT_EQ(translate(integrated, {}), translate(integrated, {"", "SQL Server"}));
 #else
-    EXPECT_EQ(translate(integrated, {}), translate(integrated, {"", "FreeTDS", 30}));
+    EXPECT_EQ(translate(integrated, {}), translate(integrated, {"", "FreeTDS"}));
 #endif
 }
 
@@ -334,11 +332,11 @@ TEST_F(Translate, FreeTdsValuesAreBareBracedOrRefused) {
         SCOPED_TRACE(row.name);
         std::string oledb = "Provider=SQLOLEDB.1;Password=" + oledbquote(row.value) + ";User ID=sa;Data Source=srv";
         if (row.pwd) {
-            EXPECT_EQ(translate(oledb, {"", "FreeTDS", 30}),
+            EXPECT_EQ(translate(oledb, {"", "FreeTDS"}),
                       "Driver={FreeTDS};Server=srv;Database=;UID=sa;PWD=" + *row.pwd + ";TDS_Version=7.4");
         } else {
             try {
-                translate(oledb, {"", "FreeTDS", 30});
+                translate(oledb, {"", "FreeTDS"});
                 ADD_FAILURE() << "no failure";
             } catch (const Failure& failure) {
                 EXPECT_EQ(failure.number(), failurenumber::badconnectionstring);

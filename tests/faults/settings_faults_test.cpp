@@ -307,7 +307,7 @@ TEST_P(SqlServerValues, ReachTheConnectionStringWhole) {
     ScriptedUi ui;
     ayarmodul::NamedFile location(settings);
     ASSERT_TRUE(connection::opendatabase(ui, location).has_value());
-    std::string odbc = database::translate(connection::conn->connectionstring(), {"", c.driver, 5});
+    std::string odbc = database::translate(connection::conn->connectionstring(), {"", c.driver});
     if (odbc.size() < 200) std::cout << "[ odbc     ] " << odbc << "\n";
     std::vector<database::Keyword> keywords = database::parseodbc(odbc);
     std::vector<std::string> names;
