@@ -94,8 +94,12 @@ Status Runner::status() const {
         status.step = step_;
         status.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - since_).count();
         file = sqlitefile_;
+        status.locked = running_ && running_->waitingforlock();
     }
-    status.locked = !file.empty() && platform::lockedbyother(file, sqlitelocksfirst, sqlitelockslast);
+    // The connection knows of the lock once a try has met it; the file's locks
+    // (where the system tells them) show it from the start of the wait.
+    status.locked =
+        status.locked || (!file.empty() && platform::lockedbyother(file, sqlitelocksfirst, sqlitelockslast));
     return status;
 }
 

@@ -170,6 +170,7 @@ struct Connection::Impl {
     std::mutex runninglock;
     SQLHANDLE running = nullptr;
     std::atomic<bool> cancelled{false};  // cancel reached the statement that runs
+    std::atomic<bool> lockwait{false};   // the statement that runs waits for another program's lock
 
     ~Impl();
     void connect(std::string& odbc);
@@ -339,7 +340,7 @@ namespace {
 
 // SQLite's answer when another program still holds the lock after the driver's
 // own short wait.
-bool lockedbyother(const Failure& failure) {
+bool databaselocked(const Failure& failure) {
     return failure.number() == 5 && failure.description().find("database is locked") != std::string::npos;
 }
 
@@ -362,6 +363,7 @@ void Connection::Impl::run(const Statement& statement, const std::string& sql) {
         ~Finished() {
             std::lock_guard lock(impl.runninglock);
             impl.running = nullptr;
+            impl.lockwait = false;
         }
     } finished{*this};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(commandtimeout);
@@ -371,8 +373,9 @@ void Connection::Impl::run(const Statement& statement, const std::string& sql) {
             return;
         } catch (const Failure& failure) {
             bool timeleft = commandtimeout == 0 || std::chrono::steady_clock::now() < deadline;
-            if (!lockedbyother(failure) || cancelled || !timeleft) throw;
+            if (!databaselocked(failure) || cancelled || !timeleft) throw;
         }
+        lockwait = true;
         SQLFreeStmt(statement.get(), SQL_CLOSE);
         std::this_thread::sleep_for(lockedretrypause);
     }
@@ -428,6 +431,8 @@ void Connection::cancel() noexcept {
     impl_->cancelled = true;
     SQLCancel(impl_->running);
 }
+
+bool Connection::waitingforlock() const noexcept { return impl_ && impl_->lockwait; }
 
 void Connection::close() {
     if (!impl_->session) throw closedfailure("Bağlantı");

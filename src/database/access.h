@@ -102,6 +102,9 @@ public:
     // then fails. The one call that may come from another thread;
     // does nothing when no statement runs, and raises nothing.
     void cancel() noexcept;
+    // True while that statement waits for a database locked by another program
+    // (found when a try has met the lock). May be asked from another thread.
+    bool waitingforlock() const noexcept;
 
     // Closes an open connection and the recordsets open on it; on a closed one
     // raises Failure(notopen). Letting an open connection go closes it too.

@@ -18,11 +18,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -242,6 +245,42 @@ INSTANTIATE_TEST_SUITE_P(Answers, QuestionAnswer,
                          ::testing::Values(CloseRow{"Yes", platform::answer::yes},
                                            CloseRow{"No", platform::answer::no}),
                          hizlikdv::testing::RowName());
+
+// A shop without a settings file: the error box offers to make it, Yes opens the
+// dialog with empty fields, Kaydet writes the file, and the next click changes
+// the rates. No text editor on the way.
+TEST_F(RunningChange, FromAMissingSettingsFileToADoneChangeWithoutAnEditor) {
+    std::filesystem::remove(dir.file("PELTA.dll"));
+    ui.answers = {platform::answer::yes};
+    QString startedwith = QStringLiteral("-");
+    Poll poll([&] {
+        auto* dialog = window.findChild<SettingsDialog*>(QStringLiteral("baglantiayarlari"));
+        if (!dialog || !dialog->isVisible()) return false;
+        auto* path = dialog->findChild<QLineEdit*>(QStringLiteral("ip"));
+        startedwith = path->text();
+        dialog->findChild<QRadioButton*>(QStringLiteral("veritabanidosyasi"))->setChecked(true);
+        path->setText(QString::fromStdString(db));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("kaydet")), Qt::LeftButton);
+        return true;
+    });
+    QTest::mouseClick(button("sikistir"), Qt::LeftButton);
+    EXPECT_NO_THROW(window.rethrowpending());
+    ASSERT_TRUE(poll.done()) << "Yes opened no settings dialog";
+    EXPECT_EQ(startedwith, QString()) << "the dialog starts empty";
+    ASSERT_GE(ui.shown.size(), 1u);
+    EXPECT_NE(ui.shown[0].text.find(texts::createquestion), std::string::npos) << ui.shown[0].text;
+    EXPECT_EQ(ui.shown.back().text, texts::saved);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("PELTA.dll")));
+    expectunchanged();
+
+    ui.shown.clear();
+    QTest::mouseClick(button("sikistir"), Qt::LeftButton);
+    EXPECT_NO_THROW(window.rethrowpending());
+    EXPECT_EQ(hizlikdv::testing::kdvcolumn(db, "grub"), (std::vector<std::string>{"text:10", "text:20"}));
+    EXPECT_EQ(hizlikdv::testing::kdvcolumn(db, "urunler"), (std::vector<std::string>{"text:10", "text:20"}));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text.rfind("İŞLEMİNİZ YAPILDI", 0), 0u) << ui.shown[0].text;
+}
 
 }  // namespace
 }  // namespace hizlikdv::qtwindow

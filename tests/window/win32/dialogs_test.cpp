@@ -206,9 +206,11 @@ TEST_F(Win32Window, ProgressWindowShowsWhileAnotherConnectionHoldsTheLock) {
         Beside user([&] {
             progress = waitforstep(0);
             if (!progress) return;
-            // Long enough for the step to be waiting on the lock, if it is told.
             waituntil(
-                [&] { return (text = itemtext(progress, IDC_PROGRESSTEXT)).find(L"\n1 sn") != std::wstring::npos; },
+                [&] {
+                    return (text = itemtext(progress, IDC_PROGRESSTEXT)).find(widen(texts::lockwait)) !=
+                           std::wstring::npos;
+                },
                 std::chrono::seconds(10));
             press(progress, IDC_DURDUR);
         });
@@ -221,9 +223,7 @@ TEST_F(Win32Window, ProgressWindowShowsWhileAnotherConnectionHoldsTheLock) {
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_TRUE(contains(ui.shown[0].text, "grub")) << ui.shown[0].text;
     EXPECT_TRUE(contains(ui.shown[0].text, "durduruldu")) << ui.shown[0].text;
-    if (text.find(widen(texts::lockwait)) == std::wstring::npos)
-        GTEST_SKIP() << "the lock line: Windows tells no process of another's locks on a file, so the "
-                        "runner's status().locked is false here and the window cannot name the lock";
+    EXPECT_NE(text.find(widen(texts::lockwait)), std::wstring::npos) << "the lock is not named: " << win32window::narrow(text);
 }
 
 struct CloseCase {
@@ -313,7 +313,17 @@ TEST_F(Win32Window, QuestionsNoEndsTheProgram) {
     EXPECT_FALSE(dialognamed(texts::settingstitle));
 }
 
-TEST_F(Win32Window, MissingSettingsFileIsOfferedToBeMade) {
+void settext(HWND dialog, int id, const std::string& text) {
+    SendMessageW(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(widen(text).c_str()));
+}
+
+void choose(HWND dialog, int id) { SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+// A shop without a settings file: the error box offers to make it, Yes opens the
+// dialog with empty fields, Kaydet writes the file, and the next click changes
+// the rates. No text editor on the way.
+TEST_F(Win32Window, MissingSettingsFileIsOfferedToBeMadeAndTheChangeThenRuns) {
+    makeshopdb(db, {"'8'", "'18'"}, {"'8'", "'18'"});
     ui.answers = {platform::answer::yes};
     bool opened = false;
     std::wstring path = L"-";
@@ -323,16 +333,29 @@ TEST_F(Win32Window, MissingSettingsFileIsOfferedToBeMade) {
             opened = dialog != nullptr;
             if (!dialog) return;
             path = itemtext(dialog, IDC_PATH);
-            press(dialog, IDCANCEL);
+            choose(dialog, IDC_ENGINEFILE);
+            settext(dialog, IDC_PATH, db);
+            press(dialog, IDC_SAVE);
+            waituntil([&] { return !IsWindow(dialog); });
         });
         click();
     }
     EXPECT_NO_THROW(window->rethrowpending());
-    ASSERT_EQ(ui.shown.size(), 1u);
+    ASSERT_GE(ui.shown.size(), 1u);
     EXPECT_TRUE(contains(ui.shown[0].text, texts::createquestion)) << ui.shown[0].text;
     EXPECT_EQ(ui.shown[0].style, platform::style::yesno + platform::style::critical);
     EXPECT_TRUE(opened);
     EXPECT_EQ(path, L"") << "the dialog starts empty";
+    EXPECT_EQ(ui.shown.back().text, texts::saved);
+    EXPECT_EQ(kdvcolumn(db, "grub"), (std::vector<std::string>{"text:8", "text:18"}));
+
+    ui.shown.clear();
+    click();
+    EXPECT_NO_THROW(window->rethrowpending());
+    EXPECT_EQ(kdvcolumn(db, "grub"), (std::vector<std::string>{"text:10", "text:20"}));
+    EXPECT_EQ(kdvcolumn(db, "urunler"), (std::vector<std::string>{"text:10", "text:20"}));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text.rfind("İŞLEMİNİZ YAPILDI", 0), 0u) << ui.shown[0].text;
 }
 
 // ---- the connection-settings dialog ----
@@ -346,12 +369,6 @@ void withsettingsdialog(HWND main, const std::function<void(HWND)>& fill, bool& 
     });
     SendMessageW(main, WM_SYSCOMMAND, IDM_SETTINGS, 0);
 }
-
-void settext(HWND dialog, int id, const std::string& text) {
-    SendMessageW(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(widen(text).c_str()));
-}
-
-void choose(HWND dialog, int id) { SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 
 TEST_F(Win32Window, SettingsDialogSavesAsWriteiniWouldKeepingCommentsAndABackup) {
     const std::string original =
