@@ -24,6 +24,7 @@
 #include "support/sqlitefile.h"
 #include "support/tempdir.h"
 #include "wide.h"
+#include "windowtest.h"
 
 #include <gtest/gtest.h>
 
@@ -106,27 +107,8 @@ std::string slow(const std::string& table) {
            "WHERE x < 4000000000) SELECT x FROM c); END;";
 }
 
-class Win32Window : public ::testing::Test {
+class Win32Window : public Win32WindowTest {
 protected:
-    void SetUp() override {
-        freshstart();
-        try {
-            window = std::make_unique<Label1>(ui, settings, GetModuleHandleW(nullptr));
-        } catch (const std::exception& failure) {
-            FAIL() << failure.what() << ": the window needs a display (under Wine: xvfb-run)";
-        }
-        window->show(SW_SHOWNORMAL);
-        main = window->hwnd();
-        pump();
-    }
-    void TearDown() override {
-        window.reset();
-        freshstart();
-    }
-    void pump() {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) win32window::dispatch(message, main);
-    }
     void click() { SendMessageW(window->sikistir(), BM_CLICK, 0, 0); }
     // A shop whose third step (urunler 8 -> 10) runs until it is cancelled.
     void slowshop() {
@@ -148,14 +130,6 @@ protected:
         EXPECT_EQ(kdvcolumn(db, "grub"), (std::vector<std::string>{"text:10", "text:20"}));
         EXPECT_EQ(kdvcolumn(db, "urunler"), (std::vector<std::string>{"text:8", "text:18"}));
     }
-
-    TempDir dir;
-    std::string settingspath = dir.file("PELTA.dll");
-    std::string db = dir.file("dukkan.db");
-    ScriptedUi ui;
-    ayarmodul::NamedFile settings{settingspath};
-    std::unique_ptr<Label1> window;
-    HWND main = nullptr;
 };
 
 // ---- a running change ----

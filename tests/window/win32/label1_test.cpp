@@ -18,6 +18,7 @@
 #include "support/tempdir.h"
 #include "wide.h"
 #include "window/label1expected.h"
+#include "windowtest.h"
 
 #include <gtest/gtest.h>
 
@@ -108,29 +109,8 @@ private:
     int width_ = 0;
 };
 
-class Win32Label1 : public ::testing::Test {
+class Win32Label1 : public Win32WindowTest {
 protected:
-    void SetUp() override {
-        freshstart();
-        try {
-            window = std::make_unique<Label1>(ui, settings, GetModuleHandleW(nullptr));
-        } catch (const std::exception& failure) {
-            FAIL() << failure.what() << ": the window needs a display (under Wine: xvfb-run)";
-        }
-        window->show(SW_SHOWNORMAL);
-        pump();
-    }
-    void TearDown() override {
-        window.reset();  // before the settings and the UI double that it uses
-        freshstart();
-    }
-
-    // Handles what is queued, as the program's message loop would.
-    void pump() {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            win32window::dispatch(message, window ? window->hwnd() : nullptr);
-    }
     void key(HWND target, WPARAM vk) {
         PostMessageW(target, WM_KEYDOWN, vk, 1);
         PostMessageW(target, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
@@ -144,13 +124,6 @@ protected:
         EXPECT_EQ(kdvcolumn(db, "grub"), (std::vector<std::string>{"text:10", "text:20"}));
         EXPECT_EQ(kdvcolumn(db, "urunler"), (std::vector<std::string>{"text:10", "text:20", "text:1"}));
     }
-
-    TempDir dir;
-    std::string settingspath = dir.file("PELTA.dll");
-    std::string db = dir.file("dukkan.db");
-    ScriptedUi ui;
-    ayarmodul::NamedFile settings{settingspath};
-    std::unique_ptr<Label1> window;
 };
 
 TEST_F(Win32Label1, IsTheWindowLabel1WithTheProgramsTitle) {
