@@ -4,7 +4,8 @@
 //   hizlikdv_screenshot ayarlar    the dialog "Bağlantı ayarları"
 //   hizlikdv_screenshot ilerleme   the progress window of a change: step 3 of 4,
 //                                  waiting on another program's lock
-// Each stays until it is closed or the process is ended.
+// The dialog ends the program when it closes; the progress window, whose Durdur
+// stops nothing here, stays until the process is ended.
 #include "app/connectionsettings.h"
 #include "app/runner.h"
 #include "app/texts.h"
