@@ -105,8 +105,9 @@ fi
 # link points at a file beside it, and the page is in Turkish.
 guide=$share/doc/hizlikdv/kullanim.html
 if [ -f "$guide" ]; then
-  pictures=$(grep -c '<img src="data:image/png;base64,' "$guide" || true)
-  [ "$pictures" -ge 2 ] || fail "kullanim.html embeds $pictures pictures, not the window's two"
+  pictures=$({ grep -o '<img src="data:image/png;base64,' "$guide" || true; } | wc -l)
+  named=$({ grep -Eo '\]\([^)]+\.png\)' "$source/docs/kullanim.md" || true; } | wc -l)
+  [ "$pictures" -ge "$named" ] || fail "kullanim.html embeds $pictures pictures, not the $named that kullanim.md shows"
   grep -Eq '(src|href)="[^"#:]+"' "$guide" && fail "kullanim.html links to a file beside it: $(grep -Eo '(src|href)="[^"#:]+"' "$guide" | head -n 1)"
   grep -q '<html[^>]* lang="tr"' "$guide" || fail "kullanim.html is not marked as Turkish"
   broken=$(python3 - "$guide" <<'CHECK'

@@ -1,8 +1,12 @@
-// Saves a picture of the window Label1, as the program first shows it, to the
-// PNG file named on the command line, and one of the connection-settings dialog
-// to the second file when one is named. Used for the documentation's pictures;
-// scripts/screenshot-linux runs it on a virtual X display.
+// Saves pictures for the documentation: the window Label1, as the program first
+// shows it, to the PNG file named first on the command line; the
+// connection-settings dialog to the second file when one is named; the preview
+// of an example shop's database to the third. scripts/screenshot-linux runs it
+// on a virtual X display.
+#include "app/check.h"
+#include "app/preview.h"
 #include "label1.h"
+#include "previewdialog.h"
 #include "qtui.h"
 #include "settings/ayarmodul.h"
 #include "settingsdialog.h"
@@ -14,6 +18,10 @@
 #include <iostream>
 
 namespace {
+
+using hizlikdv::check::KdvCount;
+using hizlikdv::check::NearMissRow;
+using hizlikdv::check::Stored;
 
 // Shows widget and waits for its activation: without a window manager it comes
 // late or not at all, and the focus rectangle only shows once it has come.
@@ -30,19 +38,48 @@ bool grab(QWidget& widget, const char* file) {
     return false;
 }
 
+Stored text(const char* bytes) { return {Stored::Kind::text, bytes}; }
+Stored number(const char* bytes) { return {Stored::Kind::number, bytes}; }
+
+// What the check finds in an example shop's database, the one that the guide's
+// --check example shows: a few rates written with a leading zero or a trailing
+// blank, which the change will not match. The report itself is made by the
+// program's own code.
+hizlikdv::check::Result examplecheck() {
+    hizlikdv::check::TableCheck grub;
+    grub.table = "grub";
+    grub.would8 = 3;
+    grub.would18 = 3;
+    grub.values = {{text("1"), 2, 0, 0}, {text("18"), 3, 0, 3}, {text("8"), 3, 3, 0}};
+
+    hizlikdv::check::TableCheck urunler;
+    urunler.table = "urunler";
+    urunler.would8 = 4;
+    urunler.would18 = 3;
+    urunler.values = {{Stored{}, 1, 0, 0},   {text("08"), 1, 0, 0},  {text("1"), 2, 0, 0},
+                      {text("18"), 3, 0, 3}, {text("18 "), 1, 0, 0}, {text("8"), 4, 4, 0}};
+    urunler.nearmisses = {{text("08"), 1, 0, 0}, {text("18 "), 1, 0, 0}};
+    urunler.rows = {NearMissRow{{{"id", number("7")}, {"ad", text("SUCUK 250 G")}}, text("08")},
+                    NearMissRow{{{"id", number("8")}, {"ad", text("KULAKLIK")}}, text("18 ")}};
+
+    hizlikdv::check::Result result;
+    result.tables = {grub, urunler};
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    if (argc != 2 && argc != 3) {
-        std::cerr << "usage: hizlikdv_screenshot WINDOW.png [SETTINGS.png]\n";
+    if (argc < 2 || argc > 4) {
+        std::cerr << "usage: hizlikdv_screenshot WINDOW.png [SETTINGS.png [PREVIEW.png]]\n";
         return 64;
     }
     hizlikdv::qtwindow::QtUi ui;
     hizlikdv::ayarmodul::BesideProgram settings;
     hizlikdv::qtwindow::Label1 window(ui, settings);
     if (!grab(window, argv[1])) return 1;
-    if (argc == 3) {
+    if (argc >= 3) {
         // An example shop's values, so that the picture shows a filled-in dialog.
         hizlikdv::app::ConnectionSettings example;
         example.path = "/home/dukkan/veri/dukkan.db";
@@ -52,6 +89,11 @@ int main(int argc, char** argv) {
         hizlikdv::qtwindow::SettingsDialog dialog(ui, settings, true, &window);
         dialog.setvalues(example);
         if (!grab(dialog, argv[2])) return 1;
+    }
+    if (argc >= 4) {
+        const std::string report = hizlikdv::app::previewtext(examplecheck());
+        hizlikdv::qtwindow::PreviewDialog dialog(ui, QString::fromStdString(report), &window);
+        if (!grab(dialog, argv[3])) return 1;
     }
     return 0;
 }

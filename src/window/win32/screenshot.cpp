@@ -1,0 +1,113 @@
+// Shows one of the program's dialogs with an example shop's values, for the
+// pictures of the user's guide: scripts/screenshots runs it under Wine, takes
+// the picture of the window by its title, and then ends it.
+//   hizlikdv_screenshot ayarlar    the dialog "Bağlantı ayarları"
+//   hizlikdv_screenshot ilerleme   the progress window of a change: step 3 of 4,
+//                                  waiting on another program's lock
+// The dialog ends the program when it closes; the progress window, whose Durdur
+// stops nothing here, stays until the process is ended.
+#include "app/connectionsettings.h"
+#include "app/runner.h"
+#include "app/texts.h"
+#include "platform/failure.h"
+#include "progress.h"
+#include "settings/ayarmodul.h"
+#include "settingsdialog.h"
+#include "wide.h"
+#include "win32ui.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace hizlikdv;
+
+struct LocalFreer {
+    void operator()(LPWSTR* memory) const noexcept { LocalFree(memory); }
+};
+
+// The one argument; empty when there is not exactly one.
+std::wstring argument() {
+    int count = 0;
+    std::unique_ptr<LPWSTR, LocalFreer> argv(CommandLineToArgvW(GetCommandLineW(), &count));
+    return argv && count == 2 ? std::wstring(argv.get()[1]) : std::wstring();
+}
+
+// A settings file of its own in the temporary folder, written anew with an
+// example shop's values by the program's own routine, so that the dialog reads
+// them as it reads any settings file. The file need not exist for the dialog to
+// show its path.
+std::string examplesettings() {
+    wchar_t temp[MAX_PATH + 1] = {};
+    if (GetTempPathW(MAX_PATH + 1, temp) == 0) throw Failure(static_cast<long>(GetLastError()), "GetTempPathW");
+    const std::wstring folder = std::wstring(temp) + L"hizlikdv-resim";
+    CreateDirectoryW(folder.c_str(), nullptr);  // there already after an earlier run
+    const std::wstring file = folder + L"\\PELTA.dll";
+    DeleteFileW(file.c_str());
+    DeleteFileW((file + L".bak").c_str());
+
+    app::ConnectionSettings example;
+    example.path = "C:\\hizlikdv\\dukkan.db";
+    example.server = "MERKEZ\\SQLEXPRESS";
+    example.port = "1433";
+    example.database = "DUKKAN";
+    example.driver = "SQL Server";
+    const std::string path = win32window::narrow(file);
+    app::savesettings(ayarmodul::NamedFile(path), example);
+    return path;
+}
+
+// In Wine's desktop the modal dialog comes up as the foreground window yet with
+// the grey title bar of an inactive one, unlike on Windows: once the dialog's
+// loop runs, it is told to draw its frame active.
+void CALLBACK activatesettings(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = FindWindowW(L"#32770", win32window::widen(texts::settingstitle).c_str());
+    if (!dialog) return;
+    KillTimer(nullptr, timer);
+    SendMessageW(dialog, WM_NCACTIVATE, TRUE, 0);
+}
+
+int settings(HINSTANCE instance) {
+    win32window::Win32Ui ui;
+    const ayarmodul::NamedFile location(examplesettings());
+    win32window::SettingsDialog dialog(instance, nullptr, ui, location);
+    SetTimer(nullptr, 0, 300, activatesettings);
+    dialog.run(false);
+    return 0;
+}
+
+int progress(HINSTANCE instance) {
+    win32window::ProgressWindow window(instance, nullptr);
+    runner::Status status;
+    status.step = 2;
+    status.seconds = 4;
+    status.locked = true;
+    window.show(status);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (IsDialogMessageW(window.hwnd(), &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    try {
+        const std::wstring what = argument();
+        if (what == L"ayarlar") return settings(instance);
+        if (what == L"ilerleme") return progress(instance);
+        MessageBoxW(nullptr, L"hizlikdv_screenshot ayarlar|ilerleme", L"hizlikdv_screenshot", MB_ICONERROR);
+        return 64;
+    } catch (const std::exception& failure) {
+        MessageBoxW(nullptr, win32window::widen(failure.what()).c_str(), L"hizlikdv_screenshot", MB_ICONERROR);
+        return 1;
+    }
+}
