@@ -320,8 +320,7 @@ void Connection::open() {
     Impl& self = *impl_;
     if (self.session) throw Failure(failurenumber::alreadyopen, "Bağlantı zaten açık");
     try {
-        TranslateOptions options{self.jetpassword, self.sqlserverdriver, installedsqlitedriver(),
-                                 self.readonly};
+        TranslateOptions options{self.jetpassword, self.sqlserverdriver, installedsqlitedriver(), self.readonly};
         Secret<std::string> odbc{translate(self.connectionstring, options)};
         wipe(options.jetpassword);
         self.connect(odbc.text);

@@ -238,8 +238,7 @@ TEST_F(Translate, JetOnAnyOtherFileGoesToTheAccessDriver) {
     std::string driver = std::string("Driver={") + accessdriver + "}";
     EXPECT_EQ(translate(jetstring(access), {"", ""}), driver + ";DBQ=" + access + ";PWD=quenlorba");
     EXPECT_EQ(translate(jetstring(access), {"ozel", ""}), driver + ";DBQ=" + access + ";PWD=ozel");
-    EXPECT_EQ(translate("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + access, {"", ""}),
-              driver + ";DBQ=" + access);
+    EXPECT_EQ(translate("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + access, {"", ""}), driver + ";DBQ=" + access);
 
     std::string tiny = folder.file("kisa.mdb");
     testing::writefile(tiny, "SQL");

@@ -197,7 +197,8 @@ TEST_F(Win32Window, ProgressWindowShowsWhileAnotherConnectionHoldsTheLock) {
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_TRUE(contains(ui.shown[0].text, "grub")) << ui.shown[0].text;
     EXPECT_TRUE(contains(ui.shown[0].text, "durduruldu")) << ui.shown[0].text;
-    EXPECT_NE(text.find(widen(texts::lockwait)), std::wstring::npos) << "the lock is not named: " << win32window::narrow(text);
+    EXPECT_NE(text.find(widen(texts::lockwait)), std::wstring::npos)
+        << "the lock is not named: " << win32window::narrow(text);
 }
 
 struct CloseCase {
@@ -622,6 +623,128 @@ TEST_F(Win32Window, PreviewShowsTheReportReadOnlyAndCopiesIt) {
     EXPECT_EQ(shown.find(L'\n'), shown.find(L"\r\n") + 1) << "lines end in CR LF in an edit control";
     EXPECT_EQ(copied, shown);
     EXPECT_EQ(dumpdb(db), before) << "the preview changed the database";
+}
+
+// ---- the system's file dialogs ----
+
+// A visible window of the thread that owner owns, when EnumThreadWindows has
+// found one.
+struct OwnedSearch {
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK findowned(HWND window, LPARAM data) {
+    auto& search = *reinterpret_cast<OwnedSearch*>(data);
+    if (GetWindow(window, GW_OWNER) != search.owner || !IsWindowVisible(window)) return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
+// The file dialog that dialog opened, once it shows; null at the deadline.
+HWND waitforfiledialog(HWND dialog) {
+    OwnedSearch search{dialog, nullptr};
+    waituntil([&] {
+        EnumThreadWindows(GetWindowThreadProcessId(dialog, nullptr), findowned, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+    });
+    return search.found;
+}
+
+// A path as a file dialog takes it: under Wine the test folder has a Unix path,
+// which the dialog knows as one on drive Z:.
+std::wstring dialogpath(const std::string& path) {
+    std::wstring wide = widen(path);
+    if (wide.empty() || wide[0] != L'/') return wide;
+    for (wchar_t& c : wide) c = c == L'/' ? L'\\' : c;
+    return L"Z:" + wide;
+}
+
+// The file name typed into a file dialog and taken with its OK button; whether
+// the dialog then closed. The name box is cmb13 in the Explorer look, edt1 in
+// the older one. A dialog that refused the name is cancelled.
+bool choosefile(HWND filedialog, const std::string& path) {
+    constexpr int cmb13 = 0x47c, edt1 = 0x480;
+    const int box = GetDlgItem(filedialog, cmb13) ? cmb13 : edt1;
+    SetDlgItemTextW(filedialog, box, dialogpath(path).c_str());
+    PostMessageW(filedialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    if (waituntil([&] { return !IsWindow(filedialog); }, std::chrono::seconds(10))) return true;
+    PostMessageW(filedialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    return false;
+}
+
+// The names in a file dialog's type list (cmb1).
+std::vector<std::wstring> filetypes(HWND filedialog) {
+    constexpr int cmb1 = 0x470;
+    std::vector<std::wstring> names;
+    HWND list = GetDlgItem(filedialog, cmb1);
+    const auto count = SendMessageW(list, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        std::wstring name(static_cast<std::size_t>(SendMessageW(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0)) + 1,
+                          L'\0');
+        name.resize(static_cast<std::size_t>(
+            SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name.data()))));
+        names.push_back(name);
+    }
+    return names;
+}
+
+// Gözat offers Access, SQLite and all files, and puts the file chosen in the
+// path field.
+TEST_F(Win32Window, BrowseTakesTheFileChosenInTheOpenDialog) {
+    makeshopdb(db, {"'8'"}, {"'8'"});
+    std::vector<std::wstring> types;
+    std::wstring path;
+    bool opened = false, chosen = false;
+    withsettingsdialog(
+        main,
+        [&](HWND dialog) {
+            press(dialog, IDC_BROWSE);
+            if (HWND files = waitforfiledialog(dialog)) {
+                types = filetypes(files);
+                chosen = choosefile(files, db);
+            }
+            path = itemtext(dialog, IDC_PATH);
+            press(dialog, IDCANCEL);
+            waituntil([&] { return !IsWindow(dialog); });
+        },
+        opened);
+    EXPECT_NO_THROW(window->rethrowpending());
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(chosen) << "no open dialog, or it did not take the file";
+    ASSERT_EQ(types.size(), 3u);
+    EXPECT_EQ(types[0].rfind(widen(texts::filteraccess), 0), 0u);
+    EXPECT_EQ(types[1].rfind(widen(texts::filtersqlite), 0), 0u);
+    EXPECT_EQ(types[2].rfind(widen(texts::filterall), 0), 0u);
+    EXPECT_TRUE(
+        std::filesystem::equivalent(std::filesystem::u8path(win32window::narrow(path)), std::filesystem::u8path(db)))
+        << win32window::narrow(path);
+}
+
+// Kaydet… writes the report where the save dialog says: UTF-8 with its mark,
+// lines ended by CR LF.
+TEST_F(Win32Window, PreviewSavesTheReportWhereTheSaveDialogSays) {
+    makeshopdb(db, {"'8'", "'18'"}, {"'8'"});
+    writesettings(settingspath, {{"veritabani", "1"}, {"ip", db}});
+    const std::string report = dir.file("rapor.txt");
+    std::wstring shown;
+    bool chosen = false;
+    {
+        Beside user([&] {
+            HWND dialog = waitfordialog(texts::previewtitle);
+            if (!dialog) return;
+            shown = itemtext(dialog, IDC_PREVIEWTEXT);
+            press(dialog, IDC_PREVIEWSAVE);
+            if (HWND files = waitforfiledialog(dialog)) chosen = choosefile(files, report);
+            press(dialog, IDCANCEL);
+            waituntil([&] { return !IsWindow(dialog); });
+        });
+        SendMessageW(main, WM_SYSCOMMAND, IDM_PREVIEW, 0);
+    }
+    EXPECT_NO_THROW(window->rethrowpending());
+    ASSERT_TRUE(chosen) << "no save dialog, or it did not take the name";
+    EXPECT_TRUE(ui.shown.empty()) << ui.shown[0].text;
+    EXPECT_EQ(readbytes(report), "\xEF\xBB\xBF" + win32window::narrow(shown));
 }
 
 // ---- the menus ----
