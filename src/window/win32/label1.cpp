@@ -53,12 +53,6 @@ Font buttonfont(const label1::Button& button, int dpi) {
 
 COLORREF colourref(const label1::Colour& colour) { return RGB(colour.red, colour.green, colour.blue); }
 
-std::wstring windowtext(HWND hwnd) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
 // The atom of the class Label1, or 0 while it is not registered.
 ATOM registeredclass(HINSTANCE instance) {
     WNDCLASSEXW existing{};

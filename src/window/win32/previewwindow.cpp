@@ -4,11 +4,10 @@
 #include "app/preview.h"
 #include "app/texts.h"
 #include "dialogids.h"
+#include "filedialog.h"
 #include "modaldialog.h"
 #include "platform/failure.h"
 #include "wide.h"
-
-#include <commdlg.h>
 
 #include <cstring>
 #include <exception>
@@ -53,20 +52,11 @@ INT_PTR PreviewWindow::handle(UINT message, WPARAM wparam) {
 }
 
 void PreviewWindow::save() {
-    std::wstring file = widen(texts::reportfilename);
-    file.resize(MAX_PATH * 4, L'\0');
-    const std::wstring filter = widen(texts::reportfilter) + L'\0' + widen(texts::reportfilterpatterns) + L'\0' + L'\0';
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = hwnd_;
-    dialog.lpstrFilter = filter.c_str();
-    dialog.lpstrFile = file.data();
-    dialog.nMaxFile = static_cast<DWORD>(file.size());
-    dialog.lpstrDefExt = L"txt";
-    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (!GetSaveFileNameW(&dialog)) return;
+    const auto file =
+        asksavefile(hwnd_, widen(texts::reportfilename), {{texts::reportfilter, texts::reportfilterpatterns}}, L"txt");
+    if (!file) return;
     try {
-        app::savereport(narrow(file.c_str()), report_);
+        app::savereport(narrow(*file), report_);
     } catch (const Failure& failure) {
         ui_.messagebox(failure.description(), platform::style::critical, std::string(texts::previewtitle));
     }

@@ -3,11 +3,10 @@
 #include "app/settingsencoding.h"
 #include "app/texts.h"
 #include "dialogids.h"
+#include "filedialog.h"
 #include "modaldialog.h"
 #include "platform/failure.h"
 #include "wide.h"
-
-#include <commdlg.h>
 
 #include <string>
 #include <vector>
@@ -16,29 +15,13 @@ namespace hizlikdv::win32window {
 
 namespace {
 
-std::wstring itemtext(HWND dialog, int id) {
-    HWND item = GetDlgItem(dialog, id);
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(item)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(item, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
+std::wstring itemtext(HWND dialog, int id) { return windowtext(GetDlgItem(dialog, id)); }
 
 std::string itemvalue(HWND dialog, int id) { return narrow(itemtext(dialog, id)); }
 
 void setitem(HWND dialog, int id, const std::string& value) { SetDlgItemTextW(dialog, id, widen(value).c_str()); }
 
 bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-
-// "name\0patterns\0" for each filter, then one more NUL.
-std::wstring filefilter() {
-    std::wstring filter;
-    for (const auto& [name, patterns] : {std::pair{texts::filteraccess, texts::filteraccesspatterns},
-                                         std::pair{texts::filtersqlite, texts::filtersqlitepatterns},
-                                         std::pair{texts::filterall, texts::filterallpatterns}}) {
-        filter += widen(name) + L'\0' + widen(patterns) + L'\0';
-    }
-    return filter + L'\0';
-}
 
 std::string joinlines(const std::vector<std::string>& lines) {
     std::string text;
@@ -147,18 +130,11 @@ void SettingsDialog::enablefields() {
 }
 
 void SettingsDialog::browse() {
-    std::wstring file = itemtext(hwnd_, IDC_PATH);
-    file.resize(std::max<std::size_t>(file.size(), MAX_PATH * 4), L'\0');
-    const std::wstring filter = filefilter();
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = hwnd_;
-    dialog.lpstrFilter = filter.c_str();
-    dialog.lpstrFile = file.data();
-    dialog.nMaxFile = static_cast<DWORD>(file.size());
-    dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (!GetOpenFileNameW(&dialog)) return;
-    SetDlgItemTextW(hwnd_, IDC_PATH, file.c_str());
+    const auto file = askopenfile(hwnd_, itemtext(hwnd_, IDC_PATH),
+                                  {{texts::filteraccess, texts::filteraccesspatterns},
+                                   {texts::filtersqlite, texts::filtersqlitepatterns},
+                                   {texts::filterall, texts::filterallpatterns}});
+    if (file) SetDlgItemTextW(hwnd_, IDC_PATH, file->c_str());
 }
 
 void SettingsDialog::tryconnection() {

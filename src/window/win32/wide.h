@@ -4,6 +4,8 @@
 
 #include "platform/codepage.h"
 
+#include <windows.h>
+
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,13 @@ inline std::wstring widen(std::string_view utf8) {
 
 inline std::string narrow(std::wstring_view wide) {
     return platform::fromutf16(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
+}
+
+// The text of a window or control: a caption, or what an edit field holds.
+inline std::wstring windowtext(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
 }
 
 }  // namespace hizlikdv::win32window

@@ -17,6 +17,7 @@
 #include "support/sqlitefile.h"
 #include "support/tempdir.h"
 #include "turkish.h"
+#include "windowtest.h"
 
 #include <gtest/gtest.h>
 
@@ -337,26 +338,18 @@ TEST_F(SettingsDialogTest, Utf8FileIsNamedAndSavedAgainIn1254) {
 
 // ---- the context menu and its entries ----
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public QtWindowTest<> {
 protected:
-    MenuTest() : settings(dir.file("PELTA.dll"), ui), window(ui, settings) {
+    MenuTest() {
         hizlikdv::testing::makeshopdb(db, {"'8'", "'08'"}, {"'18'"});
         hizlikdv::testing::writesettings(dir.file("PELTA.dll"), {{"veritabani", "1"}, {"ip", db}});
         window.show();
     }
-    ~MenuTest() override { connection::conn.release(); }
-
     QAction* entry(const char* text) {
         for (QAction* action : window.contextmenu()->actions())
             if (action->text() == qs(text)) return action;
         return nullptr;
     }
-
-    hizlikdv::testing::TempDir dir;
-    hizlikdv::testing::ScriptedUi ui;
-    hizlikdv::testing::LoggedSettings settings;
-    Label1 window;
-    std::string db = dir.file("dukkan.db");
 };
 
 TEST_F(MenuTest, RightClickAnywhereOpensTheFourEntries) {

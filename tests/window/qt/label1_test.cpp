@@ -9,6 +9,7 @@
 #include "support/sqlitefile.h"
 #include "support/tempdir.h"
 #include "window/label1expected.h"
+#include "windowtest.h"
 
 #include <gtest/gtest.h>
 
@@ -58,10 +59,8 @@ public:
 
 // The window on a settings file that does not exist unless a test writes it, so
 // that a change ends with the critical box of a failed connection.
-class Label1Test : public ::testing::Test {
+class Label1Test : public QtWindowTest<WatchingUi> {
 protected:
-    Label1Test() : settings(dir.file("PELTA.dll"), ui), window(ui, settings) {}
-
     void showactive() {
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -69,11 +68,6 @@ protected:
     FaceButton* button(const char* name) { return window.findChild<FaceButton*>(QString::fromLatin1(name)); }
     FaceButton* sikistir() { return button("sikistir"); }
     FaceButton* framekapat() { return button("framekapat"); }
-
-    hizlikdv::testing::TempDir dir;
-    WatchingUi ui;
-    hizlikdv::testing::LoggedSettings settings;
-    Label1 window;
 };
 
 TEST_F(Label1Test, IsTheTitledWindowOfTheGivenClientSizeOnTheButtonFace) {
@@ -276,9 +270,6 @@ protected:
         hizlikdv::testing::makeshopdb(db, {"'8'", "'18'", "'10'"}, {"'18'", "'1'"});
         hizlikdv::testing::writesettings(dir.file("PELTA.dll"), {{"veritabani", "1"}, {"ip", db}});
     }
-    ~Label1OnDatabase() override { connection::conn.release(); }
-
-    std::string db = dir.file("dukkan.db");
 };
 
 TEST_F(Label1OnDatabase, ClickOnSikistirChangesTheRatesAndSaysSo) {

@@ -12,6 +12,7 @@
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
 #include "support/tempdir.h"
+#include "windowtest.h"
 
 #include <gtest/gtest.h>
 
@@ -97,15 +98,13 @@ private:
     bool done_ = false;
 };
 
-class RunningChange : public ::testing::Test {
+class RunningChange : public QtWindowTest<> {
 protected:
-    RunningChange() : settings(dir.file("PELTA.dll"), ui), window(ui, settings) {
+    RunningChange() {
         hizlikdv::testing::makeshopdb(db, {"'8'", "'18'"}, {"'8'", "'18'"});
         hizlikdv::testing::writesettings(dir.file("PELTA.dll"), {{"veritabani", "1"}, {"ip", db}});
         window.show();
     }
-    ~RunningChange() override { connection::conn.release(); }
-
     QPushButton* button(const char* name) { return window.findChild<QPushButton*>(QString::fromLatin1(name)); }
     ProgressDialog* progress() { return window.findChild<ProgressDialog*>(QStringLiteral("ilerleme")); }
     // The progress window's text once it is up and names the lock; empty before.
@@ -119,12 +118,6 @@ protected:
         EXPECT_EQ(hizlikdv::testing::kdvcolumn(db, "grub"), (std::vector<std::string>{"text:8", "text:18"}));
         EXPECT_EQ(hizlikdv::testing::kdvcolumn(db, "urunler"), (std::vector<std::string>{"text:8", "text:18"}));
     }
-
-    hizlikdv::testing::TempDir dir;
-    hizlikdv::testing::ScriptedUi ui;
-    hizlikdv::testing::LoggedSettings settings;
-    Label1 window;
-    std::string db = dir.file("dukkan.db");
 };
 
 TEST_F(RunningChange, ProgressWindowNamesTheLockAndDurdurRollsTheStepBack) {

@@ -45,6 +45,7 @@ namespace {
 
 using win32window::Label1;
 using win32window::widen;
+using win32window::windowtext;
 
 constexpr auto patience = std::chrono::seconds(60);
 
@@ -70,13 +71,7 @@ private:
     std::thread thread_;
 };
 
-std::wstring textof(HWND window) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
-std::wstring itemtext(HWND dialog, int id) { return textof(GetDlgItem(dialog, id)); }
+std::wstring itemtext(HWND dialog, int id) { return windowtext(GetDlgItem(dialog, id)); }
 
 HWND dialognamed(const char* title) { return FindWindowW(L"#32770", widen(title).c_str()); }
 
@@ -143,7 +138,7 @@ TEST_F(Win32Window, ProgressWindowNamesTheStepAndDurdurRollsItBack) {
         Beside user([&] {
             progress = waitforstep(2);
             if (!progress) return;
-            title = textof(progress);
+            title = windowtext(progress);
             text = itemtext(progress, IDC_PROGRESSTEXT);
             // The window's thread answers at once: it is not stuck in the change.
             DWORD_PTR result = 0;
@@ -551,7 +546,7 @@ TEST_P(DialogTemplate, SaysWhatBothFrontEndsSay) {
     const TemplateText& c = GetParam();
     HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(c.dialog), main, plaindialog, 0);
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(c.control ? itemtext(dialog, c.control) : textof(dialog), widen(c.text));
+    EXPECT_EQ(c.control ? itemtext(dialog, c.control) : windowtext(dialog), widen(c.text));
     DestroyWindow(dialog);
 }
 
@@ -780,7 +775,7 @@ TEST_F(Win32Window, SystemMenuHoldsTheFourEntries) {
 // and the one chosen runs.
 TEST_F(Win32Window, RightClickOpensTheContextMenu) {
     for (HWND where : {main, window->sikistir(), window->framekapat()}) {
-        SCOPED_TRACE(win32window::narrow(textof(where)));
+        SCOPED_TRACE(win32window::narrow(windowtext(where)));
         ui.shown.clear();
         std::vector<std::pair<UINT, std::wstring>> entries;
         {

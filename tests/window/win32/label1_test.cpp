@@ -35,6 +35,7 @@ namespace {
 
 using win32window::Label1;
 using win32window::widen;
+using win32window::windowtext;
 namespace expected = label1expected;
 
 RECT placeof(const expected::Button& button) {
@@ -61,12 +62,6 @@ void expectrect(const RECT& actual, const RECT& expected) {
     EXPECT_EQ(actual.top, expected.top);
     EXPECT_EQ(actual.right, expected.right);
     EXPECT_EQ(actual.bottom, expected.bottom);
-}
-
-std::wstring windowtext(HWND window) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
 }
 
 LOGFONTW fontof(HWND button) {
