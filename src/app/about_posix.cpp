@@ -1,6 +1,6 @@
 #include "app/about.h"
 
-#include "app/filewrite.h"
+#include "platform/fspath.h"
 
 #include <filesystem>
 
@@ -12,12 +12,12 @@ namespace hizlikdv::app {
 // else the one that belongs to where the program lies.
 std::string guidepathfor(const std::string& programfolder) {
     namespace fs = std::filesystem;
-    fs::path folder = fspath(programfolder);
+    fs::path folder = platform::fspath(programfolder);
     std::string beside = (folder / "kullanim.html").generic_string();
     if (folder.filename() != "bin") return beside;
     std::string installed = (folder.parent_path() / "share" / "doc" / "hizlikdv" / "kullanim.html").generic_string();
     std::error_code error;
-    if (!fs::exists(fspath(installed), error) && fs::exists(fspath(beside), error)) return beside;
+    if (!fs::exists(platform::fspath(installed), error) && fs::exists(platform::fspath(beside), error)) return beside;
     return installed;
 }
 

@@ -1,14 +1,13 @@
 #include "app/filewrite.h"
 
+#include "platform/fspath.h"
+
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 namespace hizlikdv::app {
-
-std::filesystem::path fspath(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 std::string writereason(std::error_code error) {
     if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
@@ -29,8 +28,8 @@ Failure writefailure(const std::string& file, const std::string& what, const std
 // copy_file will not replace an older copy.
 void keepbackup(const std::string& file, const std::string& what) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(fspath(file), error)) return;
-    std::ifstream in(fspath(file), std::ios::binary);
+    if (!std::filesystem::is_regular_file(platform::fspath(file), error)) return;
+    std::ifstream in(platform::fspath(file), std::ios::binary);
     std::string bytes;
     if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) throw writefailure(file + ".bak", what + " yedeği", what + " okunamadı: " + file);
@@ -47,13 +46,13 @@ std::error_code lasterror() { return {errno != 0 ? errno : EIO, std::generic_cat
 
 void checkwritable(const std::string& file, const std::string& what) {
     errno = 0;
-    std::ofstream probe(fspath(file), std::ios::binary | std::ios::app);
+    std::ofstream probe(platform::fspath(file), std::ios::binary | std::ios::app);
     if (!probe) throw writefailure(file, what, writereason(lasterror()));
 }
 
 void writewhole(const std::string& file, const std::string& bytes, const std::string& what) {
     errno = 0;
-    std::ofstream out(fspath(file), std::ios::binary | std::ios::trunc);
+    std::ofstream out(platform::fspath(file), std::ios::binary | std::ios::trunc);
     if (!out) throw writefailure(file, what, writereason(lasterror()));
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();

@@ -5,14 +5,10 @@
 
 #include "platform/failure.h"
 
-#include <filesystem>
 #include <string>
 #include <system_error>
 
 namespace hizlikdv::app {
-
-// A UTF-8 path as the file system takes it on every platform.
-std::filesystem::path fspath(const std::string& utf8);
 
 // Why a write failed, in a sentence the user can act on.
 std::string writereason(std::error_code error);

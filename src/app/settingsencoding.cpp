@@ -2,6 +2,7 @@
 
 #include "app/filewrite.h"
 #include "platform/codepage.h"
+#include "platform/fspath.h"
 
 #include <fstream>
 #include <iterator>
@@ -13,7 +14,7 @@ namespace {
 const std::string utf8mark = "\xEF\xBB\xBF";
 
 std::string readbytes(const std::string& path) {
-    std::ifstream in(fspath(path), std::ios::binary);
+    std::ifstream in(platform::fspath(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ascii.h"
 #include "platform/failure.h"
 #include "platform/filekind.h"
+#include "platform/fspath.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -143,17 +144,13 @@ std::string braceddriver(const std::string& name) {
     return braced + "}";
 }
 
-std::filesystem::path pathof(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 // A missing file, or a folder in its place, is reported before any driver sees
 // the path, so that no driver creates an empty database there. A device, FIFO or
 // socket is refused before anything opens it: opening one may wait for ever.
 void checkdatabasefile(const std::string& file) {
     namespace fs = std::filesystem;
     std::error_code error;
-    fs::path path = pathof(file);
+    fs::path path = platform::fspath(file);
     // Say so when the path is empty: the file that a message would name is no file.
     if (file.empty()) throw Failure(failurenumber::filenotfound, "Veritabanı dosyasının yolu boş");
     switch (platform::lookat(file).kind) {
@@ -176,7 +173,7 @@ void checkdatabasefile(const std::string& file) {
 bool startswithsqliteheader(const std::string& file) {
     static constexpr char header[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                         'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-    std::ifstream in(pathof(file), std::ios::binary);
+    std::ifstream in(platform::fspath(file), std::ios::binary);
     if (!in) throw Failure(failurenumber::filenotfound, "Veritabanı dosyası okunamadı: " + file);
     char start[sizeof header] = {};
     in.read(start, sizeof start);
@@ -188,7 +185,7 @@ bool startswithsqliteheader(const std::string& file) {
 // is opened for writing, and the engine's query_only (see Connection::readonly)
 // keeps it unchanged: the last connection to close then removes both.
 bool inwalmode(const std::string& file) {
-    std::ifstream in(pathof(file), std::ios::binary);
+    std::ifstream in(platform::fspath(file), std::ios::binary);
     char versions[2] = {};
     in.seekg(18);
     in.read(versions, sizeof versions);

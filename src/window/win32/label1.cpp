@@ -8,6 +8,7 @@
 #include "app/vatchange.h"
 #include "dialogids.h"
 #include "platform/failure.h"
+#include "platform/fspath.h"
 #include "previewwindow.h"
 #include "progress.h"
 #include "resource.h"
@@ -489,7 +490,7 @@ void Label1::endofchange(const vatchange::Report& report) {
     if (report.outcome == vatchange::Outcome::notconnected) {
         const std::string path = settings_.build();
         std::error_code error;
-        if (!std::filesystem::exists(std::filesystem::u8path(path), error)) {
+        if (!std::filesystem::exists(platform::fspath(path), error)) {
             text += std::string("\n\n") + texts::createquestion;
             style = platform::style::yesno + platform::style::critical;
             if (ui_.messagebox(text, style, std::nullopt) == platform::answer::yes) opensettings(true);
@@ -543,7 +544,7 @@ void Label1::openpreview() {
 void Label1::openguide() {
     const std::string path = app::guidepath();
     std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::u8path(path), error)) {
+    if (!std::filesystem::is_regular_file(platform::fspath(path), error)) {
         ui_.messagebox(texts::guidemissing + path, platform::style::critical, std::nullopt);
         return;
     }
