@@ -1,8 +1,12 @@
 #include "app/resultbox.h"
 
+#include "app/settingsencoding.h"
+#include "app/texts.h"
+#include "platform/fspath.h"
 #include "platform/uiservices.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace hizlikdv::app {
 
@@ -87,6 +91,20 @@ int resultstyle(const vatchange::Report& report) {
     case vatchange::Outcome::interrupted: return platform::style::ok + platform::style::warning;
     default: return platform::style::ok + platform::style::critical;
     }
+}
+
+EndBox endbox(const vatchange::Report& report, const std::string& settingsfile) {
+    EndBox box{resultmessage(report), resultstyle(report)};
+    if (report.outcome != vatchange::Outcome::notconnected) return box;
+    std::error_code error;
+    if (!std::filesystem::exists(platform::fspath(settingsfile), error)) {
+        box.text += std::string("\n\n") + texts::createquestion;
+        box.style = platform::style::yesno + platform::style::critical;
+        box.offerscreate = true;
+    } else if (const std::string said = encodingmessage(settingsencoding(settingsfile)); !said.empty()) {
+        box.text += "\n\n" + said;
+    }
+    return box;
 }
 
 }  // namespace hizlikdv::app

@@ -22,4 +22,15 @@ std::string resultmessage(const vatchange::Report& report);
 // Its style: information when all went through, a warning when stopped, else critical.
 int resultstyle(const vatchange::Report& report);
 
+// The box as the window shows it: the text and style above, and for a change
+// that could not connect, what the settings file tells of the cause. A missing
+// file is offered to be made now (Yes/No, offerscreate); one saved as UTF-8 is
+// named.
+struct EndBox {
+    std::string text;
+    int style = 0;
+    bool offerscreate = false;
+};
+EndBox endbox(const vatchange::Report& report, const std::string& settingsfile);
+
 }  // namespace hizlikdv::app

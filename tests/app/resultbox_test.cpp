@@ -3,9 +3,12 @@
 // lines are another thing and stay as they are (vatchange_test).
 #include "app/resultbox.h"
 #include "app/progress.h"
+#include "app/settingsencoding.h"
+#include "app/texts.h"
 
 #include "platform/uiservices.h"
 #include "support/rowname.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +147,32 @@ INSTANTIATE_TEST_SUITE_P(
                    "Not: ağ koptu\n",
                    style::critical}),
     RowName{});
+
+// A change that could not connect: the box tells what the settings file has to
+// do with it. Other outcomes are left as resultmessage words them.
+TEST(EndBox, TellsWhatTheSettingsFileHasToDoWithAFailedConnection) {
+    TempDir dir;
+    const std::string missing = dir.file("yok.dll"), utf8 = dir.file("utf8.dll"), ansi = dir.file("ansi.dll");
+    writefile(utf8, "[ayar]\r\nip=C:\\Dükkân\\dukkan.mdb\r\n");
+    writefile(ansi, "[ayar]\r\nip=C:\\D\xFCkk\xE2n\\dukkan.mdb\r\n");
+    const auto failed = report(Outcome::notconnected, {}, 0, "bağlanılamadı");
+    const std::string message = app::resultmessage(failed);
+
+    const app::EndBox offer = app::endbox(failed, missing);
+    EXPECT_EQ(offer.text, message + "\n\n" + texts::createquestion);
+    EXPECT_EQ(offer.style, style::yesno + style::critical);
+    EXPECT_TRUE(offer.offerscreate);
+
+    const app::EndBox named = app::endbox(failed, utf8);
+    EXPECT_EQ(named.text, message + "\n\n" + app::encodingmessage(app::Encoding::utf8));
+    EXPECT_EQ(named.style, app::resultstyle(failed));
+    EXPECT_FALSE(named.offerscreate);
+
+    EXPECT_EQ(app::endbox(failed, ansi).text, message);
+    const auto done = report(Outcome::done, {rows(3), rows(0), rows(12), rows(1)});
+    EXPECT_EQ(app::endbox(done, missing).text, app::resultmessage(done));
+    EXPECT_FALSE(app::endbox(done, missing).offerscreate);
+}
 
 // The headless lines are read by scripts: the window's wording leaves them be.
 TEST(ResultBox, LeavesTheHeadlessLinesAsTheyAre) {

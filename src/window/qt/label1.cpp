@@ -6,7 +6,6 @@
 #include "app/progress.h"
 #include "app/resultbox.h"
 #include "app/runner.h"
-#include "app/settingsencoding.h"
 #include "app/texts.h"
 #include "app/vatchange.h"
 #include "previewdialog.h"
@@ -32,7 +31,6 @@
 #include <QUrl>
 #include <qdrawutil.h>
 
-#include <filesystem>
 #include <thread>
 #include <utility>
 
@@ -336,22 +334,9 @@ std::optional<vatchange::Report> Label1::runchange(WorkerUi& worker) {
 }
 
 void Label1::showresult(const vatchange::Report& report, bool settingswanted) {
-    std::string text = app::resultmessage(report);
-    int style = app::resultstyle(report);
-    bool offercreate = false;
-    if (report.outcome == vatchange::Outcome::notconnected) {
-        const std::string path = settings_.build();
-        std::error_code error;
-        if (!std::filesystem::exists(path, error)) {
-            offercreate = true;
-            text += std::string("\n\n") + texts::createquestion;
-            style = platform::style::yesno + platform::style::critical;
-        } else if (const std::string said = app::encodingmessage(app::settingsencoding(path)); !said.empty()) {
-            text += "\n\n" + said;
-        }
-    }
-    const int answer = ui_.messagebox(text, style, std::nullopt);
-    if (offercreate && answer == platform::answer::yes)
+    const app::EndBox box = app::endbox(report, settings_.build());
+    const int answer = ui_.messagebox(box.text, box.style, std::nullopt);
+    if (box.offerscreate && answer == platform::answer::yes)
         opensettings(true);
     else if (settingswanted)
         opensettings();

@@ -3,7 +3,6 @@
 #include "app/about.h"
 #include "app/progress.h"
 #include "app/resultbox.h"
-#include "app/settingsencoding.h"
 #include "app/texts.h"
 #include "app/vatchange.h"
 #include "dialogids.h"
@@ -485,21 +484,9 @@ void Label1::endofchange(const vatchange::Report& report) {
         opensettings(false);
         return;
     }
-    std::string text = app::resultmessage(report);
-    int style = app::resultstyle(report);
-    if (report.outcome == vatchange::Outcome::notconnected) {
-        const std::string path = settings_.build();
-        std::error_code error;
-        if (!std::filesystem::exists(platform::fspath(path), error)) {
-            text += std::string("\n\n") + texts::createquestion;
-            style = platform::style::yesno + platform::style::critical;
-            if (ui_.messagebox(text, style, std::nullopt) == platform::answer::yes) opensettings(true);
-            return;
-        }
-        const std::string encoding = app::encodingmessage(app::settingsencoding(path));
-        if (!encoding.empty()) text += "\n\n" + encoding;
-    }
-    ui_.messagebox(text, style, std::nullopt);
+    const app::EndBox box = app::endbox(report, settings_.build());
+    const int answer = ui_.messagebox(box.text, box.style, std::nullopt);
+    if (box.offerscreate && answer == platform::answer::yes) opensettings(true);
 }
 
 void Label1::menucommand(int id) {
