@@ -343,18 +343,31 @@ TEST_F(Win32Label1, CloseBoxEndsTheProgramAsFramekapatDoes) {
 struct SeenBox {
     std::wstring title;
     bool yes = false, no = false, ok = false;
+    HWND owner = nullptr;
 };
 
 constexpr const wchar_t* seenboxproperty = L"hizlikdv.seenbox";
 
+// The box of this thread whose owner carries a SeenBox, when EnumThreadWindows
+// has found it.
+BOOL CALLBACK findbox(HWND window, LPARAM found) {
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (std::wstring(name) != L"#32770" || !GetPropW(GetWindow(window, GW_OWNER), seenboxproperty)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
 // Finds the box, notes what it shows into the SeenBox that its owner window
 // carries, and presses No where there is one, else OK.
 void CALLBACK answerbox(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND box = FindWindowW(L"#32770", nullptr);
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), findbox, reinterpret_cast<LPARAM>(&box));
     auto* seen = box ? static_cast<SeenBox*>(GetPropW(GetWindow(box, GW_OWNER), seenboxproperty)) : nullptr;
     if (!seen) return;
     KillTimer(nullptr, timer);
     seen->title = windowtext(box);
+    seen->owner = GetWindow(box, GW_OWNER);
     seen->yes = GetDlgItem(box, IDYES);
     seen->no = GetDlgItem(box, IDNO);
     seen->ok = GetDlgItem(box, IDOK);
@@ -389,6 +402,31 @@ TEST_F(Win32Label1, RealMessageBoxShowsTheProgramTitleAndReturnsTheButton) {
         EXPECT_EQ(seen.no, c.yesno);
         EXPECT_EQ(seen.ok, !c.yesno);
     }
+}
+
+// A box asked while a modal dialog of the window is up belongs to that dialog,
+// so that closing it gives the activation back to the dialog, not to the window
+// that the dialog keeps disabled.
+TEST_F(Win32Label1, RealMessageBoxFromAModalDialogIsOwnedByTheDialog) {
+    win32window::Win32Ui real;
+    real.owner(window->hwnd());
+    HWND dialog = CreateWindowExW(0, L"STATIC", L"dialog", WS_POPUP | WS_VISIBLE, 10, 10, 100, 100, window->hwnd(),
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(dialog);
+    EnableWindow(window->hwnd(), FALSE);
+    SetActiveWindow(dialog);
+    // Either may own the box; the one that does tells.
+    SeenBox seen;
+    SetPropW(dialog, seenboxproperty, &seen);
+    SetPropW(window->hwnd(), seenboxproperty, &seen);
+    SetTimer(nullptr, 0, 50, answerbox);
+    EXPECT_EQ(real.messagebox("Bağlantı kuruldu.", platform::style::ok, std::nullopt), IDOK);
+    RemovePropW(dialog, seenboxproperty);
+    RemovePropW(window->hwnd(), seenboxproperty);
+    EXPECT_EQ(seen.owner, dialog);
+    EXPECT_EQ(GetActiveWindow(), dialog);
+    EnableWindow(window->hwnd(), TRUE);
+    DestroyWindow(dialog);
 }
 
 TEST_F(Win32Label1, RealDoEventsHandlesWhatIsQueuedAndKeepsTheQuit) {
