@@ -4,6 +4,7 @@
 #include "app/vatchange.h"
 #include "database/access.h"
 #include "database/connection.h"
+#include "platform/ascii.h"
 
 #include <algorithm>
 #include <set>
@@ -173,7 +174,7 @@ std::string plainname(const std::string& name) {
         if (replaced) continue;
         char c = name[i++];
         if (c == '_' || c == ' ' || c == '-') continue;
-        plain += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        plain += ascii::lower(c);
     }
     return plain;
 }

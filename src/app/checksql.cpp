@@ -1,5 +1,6 @@
 #include "app/checksql.h"
 
+#include "platform/ascii.h"
 #include "platform/failure.h"
 
 #include <algorithm>
@@ -8,11 +9,7 @@ namespace hizlikdv::check {
 
 namespace {
 
-bool sameletters(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
+using ascii::sameletters;
 
 // The columns that tell one stored value from another. SQLite keeps a kind per
 // value and would group by the column's collation ('18' and '18 ' are one group

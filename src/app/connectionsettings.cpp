@@ -4,6 +4,7 @@
 #include "database/access.h"
 #include "database/connection.h"
 #include "database/odbc.h"
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/filekind.h"
 #include "platform/value.h"
@@ -50,10 +51,8 @@ std::vector<std::pair<const char*, std::string>> keyvalues(const std::string& fi
             {"sqlsifre", s.password}, {"sqlsurucu", s.driver}};
 }
 
-bool isblank(char c) { return c == ' ' || c == '\t'; }
-
 bool digitsonly(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() && std::all_of(text.begin(), text.end(), ascii::isdigit);
 }
 
 // A value that the settings file cannot hold as it is: a line break would end it,
@@ -62,7 +61,7 @@ bool digitsonly(const std::string& text) {
 std::optional<std::string> unstorable(const char* label, const std::string& value) {
     if (value.find_first_of("\r\n") != std::string::npos) return std::string(label) + " satır sonu içeremez.";
     if (platform::toansi(value).size() > 254) return std::string(label) + " en çok 254 karakter olabilir.";
-    if (!value.empty() && (isblank(value.front()) || isblank(value.back())))
+    if (!value.empty() && (ascii::isblank(value.front()) || ascii::isblank(value.back())))
         return std::string(label) + " boşlukla başlayamaz ya da bitemez.";
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         return std::string(label) + " tırnak içinde yazılamaz.";

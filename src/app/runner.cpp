@@ -3,6 +3,7 @@
 #include "database/access.h"
 #include "database/connection.h"
 #include "database/connstring.h"
+#include "platform/ascii.h"
 #include "platform/filelocks.h"
 
 namespace hizlikdv::runner {
@@ -23,9 +24,8 @@ std::string databasefileof(const database::Connection& connection) {
     std::string file;
     ignorefailure([&] {
         auto keywords = database::parseoledb(connection.connectionstring());
-        std::string provider = database::keywordvalue(keywords, "Provider");
-        for (char& c : provider) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        if (provider.rfind("microsoft.jet", 0) == 0) file = database::keywordvalue(keywords, "Data Source");
+        if (ascii::sameletters(database::keywordvalue(keywords, "Provider"), "Microsoft.Jet.OLEDB.4.0"))
+            file = database::keywordvalue(keywords, "Data Source");
     });
     return file;
 }
