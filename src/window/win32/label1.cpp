@@ -1,6 +1,8 @@
 #include "label1.h"
 
 #include "app/about.h"
+#include "app/check.h"
+#include "app/preview.h"
 #include "app/progress.h"
 #include "app/resultbox.h"
 #include "app/texts.h"
@@ -22,6 +24,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace hizlikdv::win32window {
@@ -198,7 +201,7 @@ private:
     std::string reason_;
 };
 
-// Tells the window's thread that the worker is done.
+// Tells the window's thread that a worker (a change, a preview's reading) is done.
 class Label1::Finished : public runner::Listener {
 public:
     explicit Finished(HWND window) : window_(window) {}
@@ -438,30 +441,39 @@ void Label1::changevat() {
     endofchange(report);
 }
 
-// Keeps the window alive until the worker is done: handles messages, shows the
-// progress window once the change has taken progressdelay, and, once a stop is
-// asked for, cancels again every tick, as the runner wants, until the worker ends.
-// An exception that a handler raises here waits in pending_ (the worker may be
-// waiting on this thread: leaving now could hang the runner's destructor).
-void Label1::waitfor(runner::Runner& runner, const Finished& finished) {
-    constexpr DWORD tick = 100;  // milliseconds
-    const auto started = std::chrono::steady_clock::now();
-    std::unique_ptr<ProgressWindow> window;
+// Keeps the window alive until a worker is done: handles messages, and calls
+// tick at least every 100 ms. A WM_QUIT meanwhile asks a running change to stop
+// and goes to the loop outside once the worker is done. An exception that a
+// handler raises here waits in pending_ (the worker may be waiting on this
+// thread: leaving now could hang whoever waits for the worker).
+void Label1::keepalive(const Finished& finished, const std::function<void()>& tick) {
     bool quit = false;
     int quitcode = 0;
     while (!finished.done()) {
-        MsgWaitForMultipleObjectsEx(0, nullptr, tick, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        MsgWaitForMultipleObjectsEx(0, nullptr, 100, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
-                quit = true;  // for the loop outside, once the change is over
+                quit = true;
                 quitcode = static_cast<int>(message.wParam);
                 stopping_ = true;
                 continue;
             }
-            if (window && IsDialogMessageW(window->hwnd(), &message)) continue;
+            if (progress_ && IsDialogMessageW(progress_, &message)) continue;
             dispatch(message, hwnd_);
         }
+        if (tick) tick();
+    }
+    if (quit) PostQuitMessage(quitcode);
+}
+
+// The change's wait: shows the progress window once the change has taken
+// progressdelay, and, once a stop is asked for, cancels again every tick, as the
+// runner wants, until the worker ends.
+void Label1::waitfor(runner::Runner& runner, const Finished& finished) {
+    const auto started = std::chrono::steady_clock::now();
+    std::unique_ptr<ProgressWindow> window;
+    keepalive(finished, [&] {
         if (window && window->stopasked()) stopping_ = true;
         if (stopping_) runner.cancel();
         if (!window && !finished.done() && std::chrono::steady_clock::now() - started >= app::progressdelay) {
@@ -469,10 +481,8 @@ void Label1::waitfor(runner::Runner& runner, const Finished& finished) {
             progress_ = window->hwnd();
         }
         if (window) window->show(runner.status());
-    }
+    });
     progress_ = nullptr;
-    window.reset();
-    if (quit) PostQuitMessage(quitcode);
 }
 
 // The box that ends a change. A missing settings file is offered to be made
@@ -522,10 +532,32 @@ void Label1::opensettings(bool empty) {
     dialog.run(empty);
 }
 
+// The report is read off this thread, as the change runs: a database that
+// another program holds locked must not freeze the window.
 void Label1::openpreview() {
-    if (running_) return;
-    PreviewWindow preview(instance_, hwnd_, ui_, settings_);
+    if (busy_) return;
+    std::string report;
+    {
+        Busy busy(*this);
+        settingswanted_ = false;
+        WorkerUi workerui(*this);
+        Finished finished(hwnd_);
+        std::exception_ptr raised;
+        std::thread reader([&] {
+            try {
+                report = app::previewtext(check::run(workerui, settings_));
+            } catch (...) {
+                raised = std::current_exception();
+            }
+            finished.finished();
+        });
+        keepalive(finished, {});
+        reader.join();
+        if (raised) std::rethrow_exception(raised);
+    }
+    PreviewWindow preview(instance_, hwnd_, ui_, report);
     preview.run();
+    if (settingswanted_) opensettings(false);
 }
 
 void Label1::openguide() {

@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +99,7 @@ private:
     HWND createbutton(int id, const label1::Button& button, HFONT font);
     void command(int id);
     void changevat();
+    void keepalive(const Finished& finished, const std::function<void()>& tick);
     void waitfor(runner::Runner& runner, const Finished& finished);
     void endofchange(const vatchange::Report& report);
     bool asktostop();

@@ -1,6 +1,5 @@
 #include "previewwindow.h"
 
-#include "app/check.h"
 #include "app/preview.h"
 #include "app/texts.h"
 #include "dialogids.h"
@@ -11,6 +10,7 @@
 
 #include <cstring>
 #include <exception>
+#include <utility>
 
 namespace hizlikdv::win32window {
 
@@ -23,14 +23,10 @@ std::wstring editlines(const std::string& text) {
     return lines;
 }
 
-PreviewWindow::PreviewWindow(HINSTANCE instance, HWND owner, platform::UiServices& ui,
-                             const ayarmodul::SettingsLocation& location)
-    : instance_(instance), owner_(owner), ui_(ui), location_(location) {}
+PreviewWindow::PreviewWindow(HINSTANCE instance, HWND owner, platform::UiServices& ui, std::string report)
+    : instance_(instance), owner_(owner), ui_(ui), report_(std::move(report)) {}
 
 void PreviewWindow::run() {
-    HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    report_ = app::previewtext(check::run(ui_, location_));
-    SetCursor(previous);
     if (DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_PREVIEW), owner_, modaldialogproc<PreviewWindow>,
                         reinterpret_cast<LPARAM>(this)) == -1)
         throw Failure(static_cast<long>(GetLastError()), "Önizleme açılamadı");

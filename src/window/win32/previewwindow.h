@@ -1,10 +1,10 @@
 // The preview from the template IDD_PREVIEW: the check's report, made without
 // changing anything, in a read-only text field, with "Kaydet…" and "Kopyala".
+// The report is made by the caller, off the window's thread.
 #pragma once
 
 #include "app/texts.h"
 #include "platform/uiservices.h"
-#include "settings/ayarmodul.h"
 
 #include <windows.h>
 
@@ -17,10 +17,10 @@ std::wstring editlines(const std::string& text);
 
 class PreviewWindow {
 public:
-    PreviewWindow(HINSTANCE instance, HWND owner, platform::UiServices& ui,
-                  const ayarmodul::SettingsLocation& location);
+    // ui shows the failure of a save and must outlive the window.
+    PreviewWindow(HINSTANCE instance, HWND owner, platform::UiServices& ui, std::string report);
 
-    // Makes the report (read only) and shows it, modal; returns once closed.
+    // Shows the report, modal; returns once closed.
     void run();
 
 private:
@@ -34,7 +34,6 @@ private:
     HINSTANCE instance_;
     HWND owner_;
     platform::UiServices& ui_;
-    const ayarmodul::SettingsLocation& location_;
     std::string report_;
     HWND hwnd_ = nullptr;
 };

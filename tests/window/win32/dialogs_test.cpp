@@ -620,6 +620,31 @@ TEST_F(Win32Window, PreviewShowsTheReportReadOnlyAndCopiesIt) {
     EXPECT_EQ(dumpdb(db), before) << "the preview changed the database";
 }
 
+// The report is read off the window's thread: while another program holds the
+// database locked, the window still answers, and the preview comes once the
+// lock is gone.
+TEST_F(Win32Window, PreviewOfALockedDatabaseLeavesTheWindowAnswering) {
+    makeshopdb(db, {"'8'"}, {"'18'"});
+    writesettings(settingspath, {{"veritabani", "1"}, {"ip", db}});
+    auto lock = std::make_unique<SqliteLock>(db);
+    bool answered = false, opened = false;
+    {
+        Beside user([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the reading waits on the lock
+            DWORD_PTR result = 0;
+            answered = SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &result) != 0;
+            lock.reset();
+            HWND dialog = waitfordialog(texts::previewtitle);
+            opened = dialog != nullptr;
+            if (dialog) press(dialog, IDCANCEL);
+        });
+        SendMessageW(main, WM_SYSCOMMAND, IDM_PREVIEW, 0);
+    }
+    EXPECT_NO_THROW(window->rethrowpending());
+    EXPECT_TRUE(answered) << "the window did not answer while the report was read";
+    EXPECT_TRUE(opened);
+}
+
 // ---- the system's file dialogs ----
 
 // A visible window of the thread that owner owns, when EnumThreadWindows has
