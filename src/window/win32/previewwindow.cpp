@@ -35,7 +35,12 @@ void PreviewWindow::run() {
 INT_PTR PreviewWindow::handle(UINT message, WPARAM wparam) {
     if (message == WM_INITDIALOG) {
         SetDlgItemTextW(hwnd_, IDC_PREVIEWTEXT, editlines(report_).c_str());
-        return TRUE;
+        // The focus in the report, at its start: the dialog manager would select
+        // the whole text, as it does in a field to be typed over.
+        HWND report = GetDlgItem(hwnd_, IDC_PREVIEWTEXT);
+        SetFocus(report);
+        SendMessageW(report, EM_SETSEL, 0, 0);
+        return FALSE;
     }
     if (message != WM_COMMAND) return FALSE;
     switch (LOWORD(wparam)) {

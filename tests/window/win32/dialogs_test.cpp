@@ -590,7 +590,7 @@ TEST_F(Win32Window, PreviewShowsTheReportReadOnlyAndCopiesIt) {
     writesettings(settingspath, {{"veritabani", "1"}, {"ip", db}});
     const std::string before = dumpdb(db);
     std::wstring shown, copied;
-    bool opened = false, readonly = false;
+    bool opened = false, readonly = false, selected = true;
     {
         Beside user([&] {
             HWND dialog = waitfordialog(texts::previewtitle);
@@ -598,6 +598,10 @@ TEST_F(Win32Window, PreviewShowsTheReportReadOnlyAndCopiesIt) {
             if (!dialog) return;
             shown = itemtext(dialog, IDC_PREVIEWTEXT);
             readonly = GetWindowLongPtrW(GetDlgItem(dialog, IDC_PREVIEWTEXT), GWL_STYLE) & ES_READONLY;
+            DWORD from = 0, to = 0;
+            SendMessageW(GetDlgItem(dialog, IDC_PREVIEWTEXT), EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                         reinterpret_cast<LPARAM>(&to));
+            selected = from != to;
             SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_PREVIEWCOPY, BN_CLICKED), 0);
             if (OpenClipboard(nullptr)) {
                 if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
@@ -614,6 +618,7 @@ TEST_F(Win32Window, PreviewShowsTheReportReadOnlyAndCopiesIt) {
     EXPECT_NO_THROW(window->rethrowpending());
     ASSERT_TRUE(opened);
     EXPECT_TRUE(readonly);
+    EXPECT_FALSE(selected) << "the report opens with its whole text selected";
     EXPECT_NE(shown.find(L"grub"), std::wstring::npos) << win32window::narrow(shown);
     EXPECT_EQ(shown.find(L'\n'), shown.find(L"\r\n") + 1) << "lines end in CR LF in an edit control";
     EXPECT_EQ(copied, shown);
