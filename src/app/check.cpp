@@ -1,5 +1,7 @@
 #include "app/check.h"
 
+#include "app/rates.h"
+
 #include "app/checksql.h"
 #include "app/vatchange.h"
 #include "database/access.h"
@@ -13,7 +15,8 @@ namespace hizlikdv::check {
 
 namespace {
 
-const char* const tables[] = {"grub", "urunler"};
+// A group's counts and a table's totals keep one field for each rate.
+static_assert(rates::rates.size() == 2, "KdvCount and TableCheck hold a count for each of the two rates");
 
 // Reads all rows of a query on the shared connection, with a recordset of its own
 // so that the shared one stays as it was; row returns false to stop early.
@@ -138,7 +141,7 @@ std::string listing(const std::vector<KdvCount>& counts) {
         text += describe(c.value) + " " + std::to_string(c.rows);
         // What the statements would make of it; a part when the engine groups
         // values that it stores apart.
-        for (auto [matched, to] : {std::pair{c.match8, "10"}, std::pair{c.match18, "20"}}) {
+        for (auto [matched, to] : {std::pair{c.match8, rates::rates[0].to}, std::pair{c.match18, rates::rates[1].to}}) {
             if (matched == 0) continue;
             text += matched == c.rows ? std::string(" (-> ") + to + ")"
                                       : " (" + std::to_string(matched) + " satır -> " + to + ")";
@@ -197,11 +200,11 @@ std::optional<std::string> namecolumn(const std::vector<std::string>& columns) {
     return std::nullopt;
 }
 
-int Result::exitstatus() const {
-    if (!cause.empty()) return 2;
+ExitStatus Result::exitstatus() const {
+    if (!cause.empty()) return exitnotconnected;
     for (const auto& t : tables)
-        if (!t.error.empty() || !t.rowserror.empty()) return 1;
-    return 0;
+        if (!t.error.empty() || !t.rowserror.empty()) return exitstepfailed;
+    return exitdone;
 }
 
 std::vector<std::string> Result::lines() const {
@@ -215,10 +218,12 @@ std::vector<std::string> Result::lines() const {
             out.push_back(t.table + ": hata: " + harmless(vatchange::oneline(t.error)));
             continue;
         }
-        out.push_back(t.table + " 8 -> 10: " + std::to_string(*t.would8) + " satır değişecek");
-        out.push_back(t.table + " 18 -> 20: " + std::to_string(*t.would18) + " satır değişecek");
+        for (auto [rate, would] : {std::pair{rates::rates[0], *t.would8}, std::pair{rates::rates[1], *t.would18}})
+            out.push_back(t.table + " " + rate.from + " -> " + rate.to + ": " + std::to_string(would) +
+                          " satır değişecek");
         out.push_back(t.table + " kdv değerleri: " + listing(t.values));
-        out.push_back(t.table + " eşleşmeyecek 8/18 benzeri değerler: " + listing(t.nearmisses));
+        out.push_back(t.table + " eşleşmeyecek " + rates::rates[0].from + "/" + rates::rates[1].from +
+                      " benzeri değerler: " + listing(t.nearmisses));
         for (const auto& row : t.rows) out.push_back(t.table + " eşleşmeyecek kayıt: " + rowline(row));
         if (t.morerows > 0)
             out.push_back(t.table + " eşleşmeyecek kayıt: ve " + std::to_string(t.morerows) + " kayıt daha");
@@ -243,7 +248,7 @@ Result runtables() {
     std::string dbms;
     ignorefailure([&] { dbms = connection::conn->dbmsname(); });
     Engine engine = engineof(dbms);
-    for (const char* table : tables) result.tables.push_back(checktable(engine, table));
+    for (const auto& table : rates::tables) result.tables.push_back(checktable(engine, table.name));
     return result;
 }
 

@@ -4,6 +4,7 @@
 // opened read-only where the driver allows it.
 #pragma once
 
+#include "app/exitstatus.h"
 #include "app/storedvalue.h"
 #include "platform/uiservices.h"
 #include "settings/ayarmodul.h"
@@ -49,7 +50,7 @@ struct Result {
     std::string cause;  // why the connection failed; empty when it opened
     std::vector<TableCheck> tables;
 
-    int exitstatus() const;  // 0 read, 1 a table could not be read, 2 not connected
+    ExitStatus exitstatus() const;  // read, a table could not be read, not connected
     std::vector<std::string> lines() const;
 };
 

@@ -1,5 +1,7 @@
 #include "app/checksql.h"
 
+#include "app/rates.h"
+
 #include "platform/ascii.h"
 #include "platform/failure.h"
 
@@ -105,15 +107,16 @@ std::string valuesquery(Engine engine, const std::string& table, bool exact) {
     std::string single = engine == Engine::sqlite && !exact
                              ? "CASE WHEN MIN(CAST(kdv AS BLOB)) IS MAX(CAST(kdv AS BLOB)) THEN 1 ELSE 0 END"
                              : "1";
-    return "SELECT COUNT(*), " + matching(engine, "8") + ", " + matching(engine, "18") + ", " + single + ", " +
-           valuecolumns(engine) + " FROM " + table + " GROUP BY " + grouping(engine, exact);
+    return "SELECT COUNT(*), " + matching(engine, rates::rates[0].from) + ", " +
+           matching(engine, rates::rates[1].from) + ", " + single + ", " + valuecolumns(engine) + " FROM " + table +
+           " GROUP BY " + grouping(engine, exact);
 }
 
 std::string rowsquery(Engine engine, const std::string& table, const std::vector<std::string>& columns) {
     std::string names;
     for (const auto& column : columns) names += quotename(engine, column) + ", ";
-    std::string sql = "SELECT " + names + valuecolumns(engine) + " FROM " + table + " WHERE " + holdseight(engine) +
-                      " AND NOT (kdv = '8') AND NOT (kdv = '18')";
+    std::string sql = "SELECT " + names + valuecolumns(engine) + " FROM " + table + " WHERE " + holdseight(engine);
+    for (const auto& rate : rates::rates) sql += std::string(" AND NOT (kdv = '") + rate.from + "')";
     if (!columns.empty()) sql += " ORDER BY " + names.substr(0, names.size() - 2);
     return sql;
 }

@@ -1,5 +1,7 @@
 #include "app/connectionsettings.h"
 
+#include "app/texts.h"
+
 #include "app/filewrite.h"
 #include "database/access.h"
 #include "database/connection.h"
@@ -169,7 +171,7 @@ std::string tryconnection(const ConnectionSettings& s) {
         return "Bağlantı kurulamadı:\n" + failure.description();
     }
     ignorefailure([&] { trial.close(); });
-    return "Bağlantı kuruldu.";
+    return texts::connected;
 }
 
 std::vector<std::string> installeddrivers() {

@@ -1,6 +1,8 @@
 #include "app/headless.h"
 
 #include "app/check.h"
+#include "app/progress.h"
+#include "app/rates.h"
 #include "app/runner.h"
 #include "app/vatchange.h"
 #include "platform/interruptions.h"
@@ -17,23 +19,39 @@ namespace hizlikdv::headless {
 
 namespace {
 
-const char* const usage =
-    "Kullanım: hizlikdv [--apply | --check] [--settings DOSYA]\n"
-    "  --apply            KDV oranlarını değiştirir (8 -> 10, 18 -> 20) ve sonucu yazar\n"
-    "  --check            hiçbir şeyi değiştirmez (veritabanını salt okunur açar); neyin\n"
-    "                     değişeceğini, kdv değerlerini türleriyle ve 8/18 anlamına gelip\n"
-    "                     değişmeyecek değerleri kayıtlarıyla yazar\n"
-    "  --settings DOSYA   ayar dosyası (varsayılan: programın yanındaki PELTA.dll)\n"
-    "  --help             bu yardımı yazar\n"
-    "  --version          sürümü yazar\n"
-    "Argümansız çalıştırıldığında pencere açılır.\n"
-    "Çıkış durumu:\n"
-    "  0   tamam\n"
-    "  1   bir adım yapılamadı (--check: bir tablo okunamadı)\n"
-    "  2   ayar ya da bağlantı hatası; hiçbir şey değiştirilmedi\n"
-    "  3   --apply kesildi (Ctrl+C, SIGTERM, SIGHUP, konsolun kapanması); çalışan adım geri alındı\n"
-    "  4   rapor yazılamadı (standart çıktı kapalı ya da dolu); veritabanı değişmiş olabilir\n"
-    "  64  kullanım hatası\n";
+// "8/18": the rates that a near miss may mean.
+std::string nearmissrates() {
+    std::string text;
+    for (const auto& rate : rates::rates) text += std::string(text.empty() ? "" : "/") + rate.from;
+    return text;
+}
+
+// The usage text; the rates and the exit statuses come from their own tables.
+std::string usage() {
+    std::string changes;
+    for (const auto& rate : rates::rates)
+        changes += std::string(changes.empty() ? "" : ", ") + rate.from + " -> " + rate.to;
+    std::string text =
+        "Kullanım: hizlikdv [--apply | --check] [--settings DOSYA]\n"
+        "  --apply            KDV oranlarını değiştirir (" +
+        changes +
+        ") ve sonucu yazar\n"
+        "  --check            hiçbir şeyi değiştirmez (veritabanını salt okunur açar); neyin\n"
+        "                     değişeceğini, kdv değerlerini türleriyle ve " +
+        nearmissrates() +
+        " anlamına gelip\n"
+        "                     değişmeyecek değerleri kayıtlarıyla yazar\n"
+        "  --settings DOSYA   ayar dosyası (varsayılan: programın yanındaki PELTA.dll)\n"
+        "  --help             bu yardımı yazar\n"
+        "  --version          sürümü yazar\n"
+        "Argümansız çalıştırıldığında pencere açılır.\n"
+        "Çıkış durumu:\n";
+    for (const auto& [status, meaning] : exitstatustexts) {
+        std::string number = std::to_string(static_cast<int>(status));
+        text += "  " + number + std::string(4 - number.size(), ' ') + meaning + "\n";
+    }
+    return text;
+}
 
 struct Ended {};
 
@@ -132,10 +150,8 @@ public:
     }
     void progress(const runner::Status& status) {
         std::lock_guard guard(lock_);
-        if (!status.step) return wipe();
-        std::string text =
-            vatchange::stepname(*status.step) + ": " + std::to_string(static_cast<long>(status.seconds)) + " sn";
-        if (status.locked) text += ", veritabanı kilitli, bekleniyor";
+        const std::string text = app::progressline(status);
+        if (text.empty()) return wipe();
         // Blanks rather than a terminal's control codes, which not every console knows.
         std::size_t width = characters(text);
         err_ << "\r" << text << std::string(shown_ > width ? shown_ - width : 0, ' ') << std::flush;
@@ -213,7 +229,7 @@ bool wanted(const std::vector<std::string>& arguments) { return !arguments.empty
 int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, Streams streams) {
     std::optional<Options> options = parse(arguments, err);
     if (!options) {
-        err << usage;
+        err << usage();
         return usageerror;
     }
     std::optional<ayarmodul::NamedFile> named;
@@ -231,7 +247,7 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     case Options::Mode::apply: status = apply(settings, out, err, streams.terminal); break;
     case Options::Mode::check: status = inspect(settings, out); break;
     case Options::Mode::help:
-        out << usage;
+        out << usage();
         status = exitdone;
         break;
     case Options::Mode::version:

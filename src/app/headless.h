@@ -1,19 +1,16 @@
 // The program without a window: --apply, --check, --help, --version.
 #pragma once
 
+#include "app/exitstatus.h"
+
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace hizlikdv::headless {
 
-// The exit statuses of the program, each in the guide and in --help.
-inline constexpr int exitdone = 0;          // all went through (--check: all was read)
-inline constexpr int exitstepfailed = 1;    // a step failed (--check: a table could not be read)
-inline constexpr int exitnotconnected = 2;  // the settings or the connection failed; nothing changed
-inline constexpr int exitinterrupted = 3;   // --apply was interrupted: the running step was rolled back
-inline constexpr int exitreportlost = 4;    // the report could not be written
-inline constexpr int usageerror = 64;       // wrong arguments
+// The exit statuses, as headless::exitdone and the like.
+using enum ExitStatus;
 
 // What the front end knows of the program's standard streams.
 struct Streams {

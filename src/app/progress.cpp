@@ -1,24 +1,33 @@
 #include "app/progress.h"
 
+#include "app/rates.h"
 #include "app/texts.h"
-#include "app/vatchange.h"
 
 #include <cmath>
 
 namespace hizlikdv::app {
 
-std::string steptitle(std::size_t step) {
-    const vatchange::Statement& s = vatchange::statements.at(step);
-    return "Adım " + std::to_string(step + 1) + "/" + std::to_string(vatchange::statements.size()) + ": " + s.table +
-           " %" + s.from + " → %" + s.to;
+namespace {
+
+// Whole seconds, counted down: "0" for the first second.
+std::string wholeseconds(double seconds) {
+    return std::to_string(static_cast<long>(std::floor(seconds < 0 ? 0 : seconds)));
 }
 
-std::string progresstext(const runner::Status& status) {
-    std::string text = status.step ? steptitle(*status.step) : texts::connecting;
-    // Whole seconds, counted down: "0 sn" for the first second.
-    auto seconds = static_cast<long>(std::floor(status.seconds < 0 ? 0 : status.seconds));
-    text += "\n" + std::to_string(seconds) + " sn";
+}  // namespace
+
+std::string progresstext(const runner::Status& status, bool stopping) {
+    std::string text = status.step ? rates::steptitle(*status.step) : texts::connecting;
+    text += "\n" + wholeseconds(status.seconds) + " sn";
     if (status.locked) text += std::string("\n") + texts::lockwait;
+    if (stopping) text += std::string("\n") + texts::stopping;
+    return text;
+}
+
+std::string progressline(const runner::Status& status) {
+    if (!status.step) return {};
+    std::string text = rates::stepname(*status.step) + ": " + wholeseconds(status.seconds) + " sn";
+    if (status.locked) text += ", veritabanı kilitli, bekleniyor";
     return text;
 }
 

@@ -13,12 +13,15 @@ namespace hizlikdv::app {
 // A change that ends sooner than this shows no progress window at all.
 inline constexpr auto progressdelay = std::chrono::milliseconds(500);
 
-// Step i (from 0) as the progress window names it: "Adım 3/4: urunler %8 → %10".
-std::string steptitle(std::size_t step);
-
 // The lines of the progress window, one to a line: the step title (or
 // "Bağlanılıyor…" while no step runs), the whole seconds elapsed ("12 sn"), and
-// the lock sentence when the step waits on a lock.
-std::string progresstext(const runner::Status& status);
+// the lock sentence when the step waits on a lock; once a stop has been asked
+// for, the sentence that says the running step is being rolled back.
+std::string progresstext(const runner::Status& status, bool stopping = false);
+
+// The one-line progress of the headless run on a terminal: "grub 8 -> 10: 3 sn",
+// with ", veritabanı kilitli, bekleniyor" while it waits on a lock; empty while
+// no step runs.
+std::string progressline(const runner::Status& status);
 
 }  // namespace hizlikdv::app

@@ -5,54 +5,22 @@
 #include "platform/fspath.h"
 #include "platform/uiservices.h"
 
-#include <cstring>
 #include <filesystem>
 
 namespace hizlikdv::app {
 
 namespace {
 
-// A table as the shop's owner knows it, with the name that the database gives it.
-std::string tablename(const char* table) {
-    if (std::strcmp(table, "grub") == 0) return "Ürün grupları (grub)";
-    if (std::strcmp(table, "urunler") == 0) return "Ürünler (urunler)";
-    return table;
-}
-
-std::string stephead(std::size_t step) {
-    const vatchange::Statement& s = vatchange::statements.at(step);
-    return tablename(s.table) + ": %" + s.from + " → %" + s.to;
-}
-
-// The steps that the report has a word for: every step, except those after the
-// one that a cancel stopped.
-std::size_t stepsshown(const vatchange::Report& report) {
-    if (report.outcome == vatchange::Outcome::interrupted) return report.stoppedat + 1;
-    return vatchange::statements.size();
-}
-
 std::string lines(const vatchange::Report& report) {
     std::string text;
-    for (std::size_t i = 0; i < stepsshown(report); ++i) text += resultline(report, i) + "\n";
+    for (std::size_t i = 0; i < report.stepsended(); ++i) text += resultline(report, i) + "\n";
     if (!report.note.empty()) text += "Not: " + vatchange::oneline(report.note) + "\n";
     return text;
 }
 
-bool anychanged(const vatchange::Report& report) {
-    for (const auto& step : report.steps)
-        if (step.rows && *step.rows > 0) return true;
-    return false;
-}
-
-bool noneran(const vatchange::Report& report) {
-    for (const auto& step : report.steps)
-        if (step.rows) return false;
-    return true;
-}
-
 std::string interrupted(const vatchange::Report& report) {
     std::string text = "İŞLEM DURDURULDU\n\n" + lines(report) + "\n";
-    if (report.stoppedat + 1 < vatchange::statements.size()) text += "Sonraki adımlar yapılmadı. ";
+    if (report.stoppedat + 1 < rates::stepcount) text += "Sonraki adımlar yapılmadı. ";
     if (report.stoppedat == 0) return text + "Hiçbir kayıt değiştirilmedi.";
     return text + "Biten adımların değişiklikleri veritabanında kaldı.";
 }
@@ -61,7 +29,7 @@ std::string interrupted(const vatchange::Report& report) {
 
 std::string resultline(const vatchange::Report& report, std::size_t step) {
     const vatchange::StepResult& result = report.steps.at(step);
-    std::string head = stephead(step) + ", ";
+    std::string head = rates::stepheading(step) + ", ";
     if (result.rows) return head + std::to_string(*result.rows) + " kayıt";
     if (result.cancelled) return head + "durduruldu; değişikliği geri alındı";
     if (report.outcome == vatchange::Outcome::interrupted && step == report.stoppedat)
@@ -73,7 +41,7 @@ std::string resultmessage(const vatchange::Report& report) {
     switch (report.outcome) {
     case vatchange::Outcome::done: return "İŞLEMİNİZ YAPILDI\n\n" + lines(report);
     case vatchange::Outcome::statementsfailed:
-        if (noneran(report)) return "İŞLEM YAPILAMADI\n\n" + lines(report) + "\nHiçbir kayıt değiştirilmedi.";
+        if (report.noneran()) return "İŞLEM YAPILAMADI\n\n" + lines(report) + "\nHiçbir kayıt değiştirilmedi.";
         return "İŞLEM TAMAMLANAMADI\n\n" + lines(report) +
                "\nYapılan adımların değişiklikleri veritabanında kaldı; yapılamayanlar için "
                "veritabanını kontrol edip işlemi tekrarlayın.";
@@ -81,7 +49,7 @@ std::string resultmessage(const vatchange::Report& report) {
     case vatchange::Outcome::notconnected: break;
     }
     std::string text = "İŞLEM YAPILAMADI\n\n" + report.cause + "\n\n";
-    if (!anychanged(report)) return text + "Hiçbir kayıt değiştirilmedi.";
+    if (report.changed() == 0) return text + "Hiçbir kayıt değiştirilmedi.";
     return text + "Önceki bağlantı üzerinden yapılanlar:\n" + lines(report);
 }
 

@@ -1,5 +1,7 @@
 #include "app/storedvalue.h"
 
+#include "app/rates.h"
+
 #include "platform/failure.h"
 #include "platform/value.h"
 
@@ -120,8 +122,8 @@ std::optional<int> writtenrate(std::string_view text) {
         if (fraction.find_first_not_of('0') != std::string_view::npos) return std::nullopt;
         text = text.substr(0, stop);
     }
-    if (text == "8") return 8;
-    if (text == "18") return 18;
+    for (const auto& rate : rates::rates)
+        if (text == rate.from) return std::stoi(rate.from);
     return std::nullopt;
 }
 
@@ -174,8 +176,8 @@ std::optional<int> rateof(const Stored& value) {
     if (auto rate = writtenrate(*text)) return rate;
     std::optional<double> number;
     ignorefailure([&] { number = readnumber(*text); });
-    if (number == 8.0) return 8;
-    if (number == 18.0) return 18;
+    for (const auto& rate : rates::rates)
+        if (number == std::stod(rate.from)) return std::stoi(rate.from);
     return std::nullopt;
 }
 

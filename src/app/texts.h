@@ -14,6 +14,8 @@ inline constexpr const char* menuabout = "Hakkında";
 inline constexpr const char* stopbutton = "Durdur";
 inline constexpr const char* connecting = "Bağlanılıyor…";
 inline constexpr const char* lockwait = "Veritabanı kilitli, başka bir program kullanıyor olabilir; bekleniyor…";
+// Under the progress once Durdur (or KAPAT answered Yes) has asked the run to stop.
+inline constexpr const char* stopping = "Durduruluyor; çalışan adım geri alınıyor…";
 // KAPAT while a change runs (yes/no, question icon).
 inline constexpr const char* closequestion = "İşlem sürüyor. Durdurup kapatılsın mı?";
 
@@ -33,6 +35,10 @@ inline constexpr const char* userlabel = "Kullanıcı adı:";
 inline constexpr const char* passwordlabel = "Şifre:";
 inline constexpr const char* driverlabel = "ODBC sürücüsü:";
 inline constexpr const char* trybutton = "Bağlantıyı sına";
+// Its answer when the connection opened.
+inline constexpr const char* connected = "Bağlantı kuruldu.";
+// Above the fields when the dialog opens after a failed connection.
+inline constexpr const char* failedreason = "Veritabanına bağlanılamadı:";
 inline constexpr const char* savebutton = "Kaydet";
 inline constexpr const char* cancelbutton = "İptal";
 // The browse dialog's filters: name, then patterns separated by ';'.

@@ -7,14 +7,6 @@
 
 namespace hizlikdv::vatchange {
 
-// The statements run exactly as they stand, runs of spaces included.
-const std::array<Statement, 4> statements = {{
-    {"grub", "8", "10", "UPDATE  grub    SET     kdv =  '10'  where kdv = '8'"},
-    {"grub", "18", "20", "UPDATE  grub    SET     kdv =  '20'  where kdv = '18'"},
-    {"urunler", "8", "10", "UPDATE  urunler SET     kdv =  '10'  where kdv = '8'"},
-    {"urunler", "18", "20", "UPDATE  urunler SET     kdv =  '20'  where kdv = '18'"},
-}};
-
 namespace {
 
 const char* const donetext = "İŞLEMİNİZ YAPILDI";
@@ -27,45 +19,36 @@ bool anyfailed(const Report& report) {
     return false;
 }
 
+}  // namespace
+
+ExitStatus Report::exitstatus() const {
+    switch (outcome) {
+    case Outcome::done: return exitdone;
+    case Outcome::statementsfailed: return exitstepfailed;
+    case Outcome::interrupted: return exitinterrupted;
+    case Outcome::notconnected: break;
+    }
+    return exitnotconnected;
+}
+
 // A statement that fails changes nothing, so when none ran, no row changed.
-bool noneran(const Report& report) {
-    for (const auto& step : report.steps)
+bool Report::noneran() const {
+    for (const auto& step : steps)
         if (step.rows) return false;
     return true;
 }
 
-long changed(const Report& report) {
+long Report::changed() const {
     long total = 0;
-    for (const auto& step : report.steps)
+    for (const auto& step : steps)
         if (step.rows && *step.rows > 0) total += *step.rows;
     return total;
 }
 
-std::string joinlines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& line : lines) text += line + "\n";
-    return text;
-}
-
-}  // namespace
-
-int Report::exitstatus() const {
-    switch (outcome) {
-    case Outcome::done: return 0;
-    case Outcome::statementsfailed: return 1;
-    case Outcome::interrupted: return 3;
-    case Outcome::notconnected: break;
-    }
-    return 2;
-}
-
-std::string stepname(std::size_t step) {
-    const Statement& s = statements.at(step);
-    return std::string(s.table) + " " + s.from + " -> " + s.to;
-}
+std::size_t Report::stepsended() const { return outcome == Outcome::interrupted ? stoppedat + 1 : rates::stepcount; }
 
 std::string stepline(std::size_t step, const StepResult& result) {
-    std::string head = stepname(step) + ": ";
+    std::string head = rates::stepname(step) + ": ";
     if (result.rows) return head + std::to_string(*result.rows) + " satır";
     return head + "hata: " + oneline(result.error);
 }
@@ -74,7 +57,7 @@ std::string Report::line(std::size_t step) const { return stepline(step, steps.a
 
 std::vector<std::string> Report::lines() const {
     std::vector<std::string> result;
-    std::size_t ended = outcome == Outcome::interrupted ? stoppedat : statements.size();
+    std::size_t ended = outcome == Outcome::interrupted ? stoppedat : rates::stepcount;
     for (std::size_t i = 0; i < ended; ++i) result.push_back(line(i));
     if (!note.empty()) result.push_back("not: " + note);
     return result;
@@ -84,38 +67,19 @@ std::string Report::summary() const {
     switch (outcome) {
     case Outcome::done: return donetext;
     case Outcome::statementsfailed:
-        if (noneran(*this)) return "hata: hiçbir adım yapılamadı; hiçbir kayıt değiştirilmedi";
+        if (noneran()) return "hata: hiçbir adım yapılamadı; hiçbir kayıt değiştirilmedi";
         return "hata: bazı adımlar yapılamadı; yapılan adımların değişiklikleri veritabanında kaldı";
     case Outcome::interrupted: {
-        bool last = stoppedat + 1 == statements.size();
+        bool last = stoppedat + 1 == rates::stepcount;
         if (steps[stoppedat].cancelled)
-            return interruptedtext + stepname(stoppedat) + " geri alındı" + (last ? "" : "; sonraki adımlar çalışmadı");
-        return interruptedtext + stepname(stoppedat) + (last ? " çalışmadı" : " ve sonraki adımlar çalışmadı");
+            return interruptedtext + rates::stepname(stoppedat) + " geri alındı" +
+                   (last ? "" : "; sonraki adımlar çalışmadı");
+        return interruptedtext + rates::stepname(stoppedat) + (last ? " çalışmadı" : " ve sonraki adımlar çalışmadı");
     }
     case Outcome::notconnected: break;
     }
     return "hata: " + oneline(cause);
 }
-
-std::string Report::message() const {
-    std::string rows = joinlines(lines());
-    switch (outcome) {
-    case Outcome::done: return std::string(donetext) + "\n\n" + rows;
-    case Outcome::statementsfailed:
-        if (noneran(*this)) return "İŞLEM YAPILAMADI\n\n" + rows + "\nHiçbir kayıt değiştirilmedi.";
-        return "İŞLEM TAMAMLANAMADI\n\n" + rows +
-               "\nYapılan adımların değişiklikleri veritabanında kaldı; yapılamayanlar için "
-               "veritabanını kontrol edip işlemi tekrarlayın.";
-    case Outcome::interrupted:
-        return "İŞLEM KESİLDİ\n\n" + rows + "\n" + summary() + "\nBiten adımların değişiklikleri veritabanında kaldı.";
-    case Outcome::notconnected: break;
-    }
-    std::string text = "İŞLEM YAPILAMADI\n\n" + oneline(cause) + "\n\n";
-    if (changed(*this) == 0) return text + "Hiçbir kayıt değiştirilmedi.";
-    return text + "Önceki bağlantı üzerinden yapılanlar:\n" + rows;
-}
-
-int Report::messagestyle() const { return outcome == Outcome::done ? platform::style::ok : platform::style::critical; }
 
 std::string oneline(std::string text) {
     for (char& c : text)
@@ -150,7 +114,7 @@ Report run(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings
 Report runstatements(const std::optional<std::string>& cause, const Hooks& hooks) {
     Report report;
     // Each step commits on its own; one that fails does not stop the next.
-    for (std::size_t i = 0; i < statements.size(); ++i) {
+    for (std::size_t i = 0; i < rates::stepcount; ++i) {
         if (hooks.stop && hooks.stop()) {
             report.outcome = Outcome::interrupted;
             report.stoppedat = i;
@@ -180,7 +144,7 @@ namespace {
 long matching(database::Connection& connection, std::size_t i) {
     database::Recordset records;
     records.open(
-        std::string("SELECT COUNT(*) FROM ") + statements[i].table + " where kdv = '" + statements[i].from + "'",
+        std::string("SELECT COUNT(*) FROM ") + rates::step(i).table + " where kdv = '" + rates::step(i).from + "'",
         connection);
     return static_cast<long>(records.field(0).number());
 }
@@ -192,7 +156,7 @@ bool counttrue(database::Connection& connection, std::size_t i, long rows) {
     if (rows > 0) return true;
     if (rows < 0) return false;
     bool view = false;
-    ignorefailure([&] { view = connection.isview(statements[i].table); });
+    ignorefailure([&] { view = connection.isview(rates::step(i).table); });
     return !view;
 }
 
@@ -204,7 +168,7 @@ long recount(database::Connection& connection, std::size_t i) {
     connection.begintrans();
     long before = matching(connection, i);
     if (before == 0) return 0;
-    connection.execute(statements[i].sql);
+    connection.execute(rates::statement(i));
     return std::max(0L, before - matching(connection, i));
 }
 
@@ -217,7 +181,7 @@ StepResult runstep(std::size_t i, const std::function<bool()>& stop) {
     auto failure = ignorefailure([&] {
         connection.begintrans();
         begun = true;
-        long rows = connection.execute(statements[i].sql);
+        long rows = connection.execute(rates::statement(i));
         if (!counttrue(connection, i, rows)) rows = recount(connection, i);
         if (stop && stop()) {
             result.cancelled = true;
@@ -234,11 +198,6 @@ StepResult runstep(std::size_t i, const std::function<bool()>& stop) {
         result.cancelled = result.cancelled || (stop && stop());
     }
     return result;
-}
-
-void click(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings) {
-    Report report = run(ui, settings);
-    ui.messagebox(report.message(), report.messagestyle(), std::nullopt);
 }
 
 }  // namespace hizlikdv::vatchange

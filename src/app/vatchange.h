@@ -2,6 +2,8 @@
 // end calls this; it knows no toolkit.
 #pragma once
 
+#include "app/exitstatus.h"
+#include "app/rates.h"
 #include "platform/uiservices.h"
 #include "settings/ayarmodul.h"
 
@@ -12,19 +14,6 @@
 #include <vector>
 
 namespace hizlikdv::vatchange {
-
-struct Statement {
-    const char* table;
-    const char* from;
-    const char* to;
-    const char* sql;
-};
-
-// The four statements, in the order in which they run.
-extern const std::array<Statement, 4> statements;
-
-// How the report names step i: "grub 8 -> 10".
-std::string stepname(std::size_t step);
 
 struct StepResult {
     std::optional<long> rows;  // set when the statement ran and its change was committed
@@ -52,12 +41,17 @@ struct Report {
     Outcome outcome = Outcome::notconnected;
     std::string cause;  // why the connection failed (notconnected only)
     std::string note;   // why this click's connection failed while an earlier one served
-    std::array<StepResult, 4> steps;
+    std::array<StepResult, rates::stepcount> steps;
     // interrupted only: the step that was rolled back or never started; the steps
     // before it ended, the ones after it did not run.
     std::size_t stoppedat = 0;
 
-    int exitstatus() const;  // 0 done, 1 a statement failed, 2 not connected, 3 interrupted
+    ExitStatus exitstatus() const;  // done, a step failed, not connected, interrupted
+    bool noneran() const;           // no step's change was committed
+    long changed() const;           // the rows that the committed steps changed
+    // The steps that the report has a word for: all of them, except those after
+    // the one that a cancel stopped.
+    std::size_t stepsended() const;
     // The line of one step: "<table> <from> -> <to>: <n> satır" or "...: hata: <reason>".
     std::string line(std::size_t step) const;
     // One line per step that ended, then the note when there is one.
@@ -65,9 +59,6 @@ struct Report {
     // The closing message: "İŞLEMİNİZ YAPILDI" when all went through, else the cause
     // (for failed statements: whether the changes of some steps stayed).
     std::string summary() const;
-    // The text of the message box that ends the click, and its style.
-    std::string message() const;
-    int messagestyle() const;
 };
 
 // The line of step i: "<table> <from> -> <to>: <n> satır" or "...: hata: <reason>".
@@ -101,8 +92,5 @@ Report runstatements(const std::optional<std::string>& cause, const Hooks& hooks
 // rows that matched before and no longer match after are those that it changed.
 // Plain tables keep the engine's count: no second scan.
 StepResult runstep(std::size_t i, const std::function<bool()>& stop = {});
-
-// The Click of sikistir: run, then the message box of the report.
-void click(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings);
 
 }  // namespace hizlikdv::vatchange

@@ -3,6 +3,7 @@
 // lines are another thing and stay as they are (vatchange_test).
 #include "app/resultbox.h"
 #include "app/progress.h"
+#include "app/rates.h"
 #include "app/settingsencoding.h"
 #include "app/texts.h"
 
@@ -15,25 +16,53 @@
 namespace hizlikdv::testing {
 namespace {
 
-TEST(Progress, NamesEachStepByItsTableAndRates) {
-    EXPECT_EQ(app::steptitle(0), "Adım 1/4: grub %8 → %10");
-    EXPECT_EQ(app::steptitle(1), "Adım 2/4: grub %18 → %20");
-    EXPECT_EQ(app::steptitle(2), "Adım 3/4: urunler %8 → %10");
-    EXPECT_EQ(app::steptitle(3), "Adım 4/4: urunler %18 → %20");
-    EXPECT_THROW(app::steptitle(4), std::out_of_range);
+// Every name of a step and its statement come from the one rate table; the
+// statements are sent byte for byte as they have always been.
+TEST(Rates, EachStepIsNamedAndSentFromTheOneTable) {
+    struct Named {
+        const char* statement;
+        const char* name;
+        const char* heading;
+        const char* title;
+    };
+    const Named steps[] = {
+        {"UPDATE  grub    SET     kdv =  '10'  where kdv = '8'", "grub 8 -> 10", "Ürün grupları (grub): %8 → %10",
+         "Adım 1/4: grub %8 → %10"},
+        {"UPDATE  grub    SET     kdv =  '20'  where kdv = '18'", "grub 18 -> 20", "Ürün grupları (grub): %18 → %20",
+         "Adım 2/4: grub %18 → %20"},
+        {"UPDATE  urunler SET     kdv =  '10'  where kdv = '8'", "urunler 8 -> 10", "Ürünler (urunler): %8 → %10",
+         "Adım 3/4: urunler %8 → %10"},
+        {"UPDATE  urunler SET     kdv =  '20'  where kdv = '18'", "urunler 18 -> 20", "Ürünler (urunler): %18 → %20",
+         "Adım 4/4: urunler %18 → %20"},
+    };
+    ASSERT_EQ(rates::stepcount, std::size(steps));
+    for (std::size_t i = 0; i < rates::stepcount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rates::statement(i), steps[i].statement);
+        EXPECT_EQ(rates::stepname(i), steps[i].name);
+        EXPECT_EQ(rates::stepheading(i), steps[i].heading);
+        EXPECT_EQ(rates::steptitle(i), steps[i].title);
+    }
+    EXPECT_THROW(rates::steptitle(4), std::out_of_range);
+    // The check looks for near misses among the values that hold an 8: every
+    // rate that the change finds must have one.
+    for (const auto& rate : rates::rates) EXPECT_NE(std::string(rate.from).find('8'), std::string::npos);
 }
 
 struct ProgressCase {
     const char* name;
     runner::Status status;
     std::string text;
+    bool stopping = false;
 };
 
 void PrintTo(const ProgressCase& row, std::ostream* out) { *out << row.name; }
 
 class ProgressText : public ::testing::TestWithParam<ProgressCase> {};
 
-TEST_P(ProgressText, ShowsStepSecondsAndTheLock) { EXPECT_EQ(app::progresstext(GetParam().status), GetParam().text); }
+TEST_P(ProgressText, ShowsStepSecondsAndTheLock) {
+    EXPECT_EQ(app::progresstext(GetParam().status, GetParam().stopping), GetParam().text);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgressText,
@@ -45,7 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "Adım 1/4: grub %8 → %10\n3 sn\nVeritabanı kilitli, başka bir program kullanıyor olabilir; "
                      "bekleniyor…"},
         // A clock read a moment before the step began must not show "-1 sn".
-        ProgressCase{"NegativeSecondsReadAsNought", {3, -0.001, false}, "Adım 4/4: urunler %18 → %20\n0 sn"}),
+        ProgressCase{"NegativeSecondsReadAsNought", {3, -0.001, false}, "Adım 4/4: urunler %18 → %20\n0 sn"},
+        ProgressCase{"Stopping",
+                     {1, 2.5, false},
+                     "Adım 2/4: grub %18 → %20\n2 sn\nDurduruluyor; çalışan adım geri alınıyor…",
+                     true}),
     RowName{});
 
 vatchange::StepResult rows(long n) { return {n, {}, false}; }

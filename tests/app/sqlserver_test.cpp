@@ -1,7 +1,9 @@
 // Clicks on the SQL Server path against the suite's TDS peer, on both builds:
 // FreeTDS on Linux, and under Wine the default driver name "SQL Server", which
 // the tests' ODBC configuration gives to FreeTDS of the host.
-#include "app/vatchange.h"
+#include "app/rates.h"
+
+#include "support/scriptedfrontend.h"
 
 #include "support/freshstart.h"
 #include "support/scriptedui.h"
@@ -48,18 +50,20 @@ TEST_F(SqlServerClick, SecondClickRunsOnTheOpenConnectionWithANote) {
     ayarmodul::NamedFile settings(settingspath);
     ScriptedUi ui;
 
-    vatchange::click(ui, settings);
+    sessionclick(ui, settings);
     sqliteexec(shop, "INSERT INTO urunler (ad, kdv) VALUES ('yeni', '8')");
-    vatchange::click(ui, settings);
+    sessionclick(ui, settings);
 
     ASSERT_EQ(ui.shown.size(), 2u);
     EXPECT_EQ(ui.shown[0].text,
-              "İŞLEMİNİZ YAPILDI\n\ngrub 8 -> 10: 1 satır\ngrub 18 -> 20: 1 satır\n"
-              "urunler 8 -> 10: 1 satır\nurunler 18 -> 20: 2 satır\n");
+              "İŞLEMİNİZ YAPILDI\n\nÜrün grupları (grub): %8 → %10, 1 kayıt\n"
+              "Ürün grupları (grub): %18 → %20, 1 kayıt\nÜrünler (urunler): %8 → %10, 1 kayıt\n"
+              "Ürünler (urunler): %18 → %20, 2 kayıt\n");
     const std::string& second = ui.shown[1].text;
-    EXPECT_EQ(second.rfind("İŞLEMİNİZ YAPILDI\n\ngrub 8 -> 10: 0 satır\ngrub 18 -> 20: 0 satır\n"
-                           "urunler 8 -> 10: 1 satır\nurunler 18 -> 20: 0 satır\n"
-                           "not: Ayarlardaki bağlantı açılamadı, önceki bağlantı kullanıldı: ",
+    EXPECT_EQ(second.rfind("İŞLEMİNİZ YAPILDI\n\nÜrün grupları (grub): %8 → %10, 0 kayıt\n"
+                           "Ürün grupları (grub): %18 → %20, 0 kayıt\nÜrünler (urunler): %8 → %10, 1 kayıt\n"
+                           "Ürünler (urunler): %18 → %20, 0 kayıt\n"
+                           "Not: Ayarlardaki bağlantı açılamadı, önceki bağlantı kullanıldı: ",
                            0),
               0u)
         << second;
@@ -67,7 +71,7 @@ TEST_F(SqlServerClick, SecondClickRunsOnTheOpenConnectionWithANote) {
     EXPECT_EQ(peer.events("login").size(), 1u);
     std::vector<std::string> twice;
     for (int click = 0; click < 2; ++click)
-        for (const auto& statement : vatchange::statements) twice.push_back(statement.sql);
+        for (std::size_t step = 0; step < rates::stepcount; ++step) twice.push_back(rates::statement(step));
     EXPECT_EQ(peer.batches(), twice);
     for (const auto& event : peer.events("batch")) EXPECT_EQ(event.connection, 1);
     EXPECT_EQ(kdvcolumn(shop, "urunler"), (std::vector<std::string>{"text:10", "text:20", "text:20", "text:10"}));

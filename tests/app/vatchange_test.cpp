@@ -3,6 +3,7 @@
 
 #include "database/connection.h"
 #include "support/freshstart.h"
+#include "support/scriptedfrontend.h"
 #include "support/scriptedui.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
@@ -60,13 +61,14 @@ TEST_F(VatChange, ChangesNothingElse) {
 TEST_F(VatChange, ClickShowsTheDoneMessageWithTheRowsChanged) {
     makeshopdb(db, {"'8'"}, {"'18'", "'18'"});
     usedb();
-    vatchange::click(ui, settings);
+    sessionclick(ui, settings);
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].style, 0);
+    EXPECT_EQ(ui.shown[0].style, platform::style::ok + platform::style::information);
     EXPECT_FALSE(ui.shown[0].title.has_value());
     EXPECT_EQ(ui.shown[0].text,
-              "İŞLEMİNİZ YAPILDI\n\ngrub 8 -> 10: 1 satır\ngrub 18 -> 20: 0 satır\n"
-              "urunler 8 -> 10: 0 satır\nurunler 18 -> 20: 2 satır\n");
+              "İŞLEMİNİZ YAPILDI\n\nÜrün grupları (grub): %8 → %10, 1 kayıt\n"
+              "Ürün grupları (grub): %18 → %20, 0 kayıt\nÜrünler (urunler): %8 → %10, 0 kayıt\n"
+              "Ürünler (urunler): %18 → %20, 2 kayıt\n");
 }
 
 TEST_F(VatChange, SecondClickFindsNothingLeft) {
@@ -113,25 +115,31 @@ TEST_F(VatChange, DatabaseWithoutGrubStillChangesUrunler) {
     EXPECT_EQ(lines[2], "urunler 8 -> 10: 1 satır");
     EXPECT_EQ(lines[3], "urunler 18 -> 20: 1 satır");
     EXPECT_EQ(kdvcolumn(db, "urunler"), (std::vector<std::string>{"text:10", "text:20"}));
-    vatchange::click(ui, settings);
-    EXPECT_EQ(ui.shown.back().style, platform::style::critical);
+    sessionclick(ui, settings);
+    EXPECT_EQ(ui.shown.back().style, platform::style::ok + platform::style::critical);
     EXPECT_EQ(ui.shown.back().text.find("İŞLEMİNİZ YAPILDI"), std::string::npos);
 }
 
 TEST_F(VatChange, FailuresBeforeTheConnectionNameTheirCause) {
+    // The cause is in the one box that the click shows: the end box, or the
+    // question of a database file that cannot be opened.
     struct Case {
         const char* name;
         std::function<void(VatChange&)> prepare;
         const char* cause;
+        int style;
     };
+    constexpr int critical = platform::style::ok + platform::style::critical;
     const Case cases[] = {
-        {"no settings file", [](VatChange&) {}, "Ayar dosyası bulunamadı: "},
+        {"no settings file", [](VatChange&) {},
+         "Ayar dosyası bulunamadı: ", platform::style::yesno + platform::style::critical},
         {"engine not a number",
          [](VatChange& t) {
              writesettings(t.settingspath, {{"veritabani", "iki"}});
          },
-         "veritabani ayarı bir sayı değil: 'iki'"},
-        {"database file missing", [](VatChange& t) { t.usedb(); }, "Veritabanına bağlanılamadı: "},
+         "veritabani ayarı bir sayı değil: 'iki'", critical},
+        {"database file missing", [](VatChange& t) { t.usedb(); }, "dukkan.db",
+         platform::style::yesno + platform::style::question},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,12 +147,11 @@ TEST_F(VatChange, FailuresBeforeTheConnectionNameTheirCause) {
         ui.shown.clear();
         ui.answers = {platform::answer::yes};
         c.prepare(*this);
-        vatchange::click(ui, settings);
-        ASSERT_FALSE(ui.shown.empty());
+        sessionclick(ui, settings);
+        ASSERT_EQ(ui.shown.size(), 1u);
         const ShownBox& box = ui.shown.back();
-        EXPECT_EQ(box.style, platform::style::critical);
+        EXPECT_EQ(box.style, c.style);
         EXPECT_NE(box.text.find(c.cause), std::string::npos) << box.text;
-        EXPECT_NE(box.text.find("Hiçbir kayıt değiştirilmedi."), std::string::npos);
         EXPECT_EQ(run().exitstatus(), 2);
         EXPECT_FALSE(std::filesystem::exists(db));
     }
@@ -153,21 +160,25 @@ TEST_F(VatChange, FailuresBeforeTheConnectionNameTheirCause) {
 TEST_F(VatChange, NoToTheQuestionEndsBeforeAnyStatement) {
     usedb();  // the database file does not exist
     ui.answers = {platform::answer::no};
-    EXPECT_THROW(vatchange::click(ui, settings), ProgramEnded);
+    EXPECT_THROW(sessionclick(ui, settings), ProgramEnded);
     EXPECT_EQ(ui.shown.size(), 1u);  // the question, and no done message
 }
 
 TEST_F(VatChange, JetPasswordNeverReachesTheUser) {
     makeshopdb(db, {}, {}, /*withgrub=*/false);
     writesettings(settingspath, {{"veritabani", "1"}, {"ip", db}, {"jetsifre", "cokgizli"}});
-    vatchange::click(ui, settings);
+    ScriptedFrontend window;
+    sessionclick(ui, settings, &window);
     writesettings(settingspath, {{"veritabani", "1"}, {"ip", dir.file("yok.db")}, {"jetsifre", "cokgizli"}});
     ui.answers = {platform::answer::yes};
-    vatchange::click(ui, settings);
-    ASSERT_EQ(ui.shown.size(), 3u);
-    for (const auto& box : ui.shown) {
-        EXPECT_EQ(box.text.find("cokgizli"), std::string::npos);
-        EXPECT_EQ(box.text.find(connection::defaultjetpassword), std::string::npos);
+    sessionclick(ui, settings, &window);
+    // The end box of the first click, the question of the second; the reason
+    // went into the settings dialog.
+    ASSERT_EQ(ui.shown.size(), 2u);
+    ASSERT_TRUE(window.settings);
+    for (const std::string& text : {ui.shown[0].text, ui.shown[1].text, window.settings->reason}) {
+        EXPECT_EQ(text.find("cokgizli"), std::string::npos);
+        EXPECT_EQ(text.find(connection::defaultjetpassword), std::string::npos);
     }
 }
 

@@ -23,9 +23,10 @@ std::vector<std::string> kdvcolumn(const std::string& path, const std::string& t
 // Every row of every table as text, for comparing a database before and after.
 std::string dumpdb(const std::string& path);
 
-#ifdef _WIN32
 // Holds the database's write lock (BEGIN EXCLUSIVE) through a connection of its
 // own, as another program would, until it goes; its transaction is rolled back.
+// SQLite keeps the locks of one file in one process apart per connection, so the
+// program's own driver, in the same process, waits for it as for another program.
 class SqliteLock {
 public:
     explicit SqliteLock(const std::string& path);
@@ -33,6 +34,5 @@ public:
 private:
     std::shared_ptr<void> held_;
 };
-#endif
 
 }  // namespace hizlikdv::testing

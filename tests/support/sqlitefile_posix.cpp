@@ -68,4 +68,14 @@ std::string dumpdb(const std::string& path) {
     return dump;
 }
 
+SqliteLock::SqliteLock(const std::string& path) {
+    std::shared_ptr<sqlite3> db(opendb(path).release(), [](sqlite3* held) {
+        sqlite3_exec(held, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(held);
+    });
+    if (sqlite3_exec(db.get(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string("sqlite lock: ") + sqlite3_errmsg(db.get()));
+    held_ = db;
+}
+
 }  // namespace hizlikdv::testing

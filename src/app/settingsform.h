@@ -1,0 +1,28 @@
+// What the settings dialog does with its values, whichever toolkit draws it:
+// "Kaydet" and the offer to save a UTF-8 file again in Windows-1254. "Bağlantıyı
+// sına" is the session's (Session::tryconnection): it waits off the window's
+// thread. Knows no toolkit.
+#pragma once
+
+#include "app/connectionsettings.h"
+#include "platform/uiservices.h"
+#include "settings/ayarmodul.h"
+
+#include <string>
+#include <vector>
+
+namespace hizlikdv::app {
+
+// The problems of validate, one to a line.
+std::string problemstext(const std::vector<std::string>& problems);
+
+// "Kaydet": checks the values, writes them and says so; a problem or a file that
+// cannot be written is said in a box instead. True when saved: the dialog closes.
+bool savefromdialog(platform::UiServices& ui, const ayarmodul::SettingsLocation& location,
+                    const ConnectionSettings& values);
+
+// When the settings file was saved as UTF-8: says so and offers to save it again
+// in Windows-1254. True when it was saved again (the dialog reads it anew).
+bool offerresave(platform::UiServices& ui, const std::string& path);
+
+}  // namespace hizlikdv::app

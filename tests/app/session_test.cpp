@@ -1,0 +1,300 @@
+// Every road of a click and of a preview through the change session, with a
+// scripted window in place of either front end, on real SQLite files through
+// the real ODBC driver. Each front end's own tests take one of these roads
+// through the real window.
+#include "app/session.h"
+
+#include "app/texts.h"
+#include "platform/uiservices.h"
+#include "support/freshstart.h"
+#include "support/rowname.h"
+#include "support/scriptedfrontend.h"
+#include "support/scriptedui.h"
+#include "support/settingsfile.h"
+#include "support/sqlitefile.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hizlikdv::testing {
+namespace {
+
+using platform::answer::no;
+using platform::answer::yes;
+namespace style = platform::style;
+
+const std::vector<std::string> unchanged = {"text:8", "text:18"};
+const std::vector<std::string> changed = {"text:10", "text:20"};
+
+// The world of one road: a settings file, a shop database, and what a user does.
+struct World {
+    TempDir dir;
+    std::string settingspath = dir.file("PELTA.dll");
+    std::string db = dir.file("dukkan.db");
+    ScriptedUi ui;
+    ScriptedFrontend window;
+    ayarmodul::NamedFile settings{settingspath};
+    app::Session session{ui, settings, window};
+    std::unique_ptr<SqliteLock> lock;  // another program's write lock, while it lasts
+
+    void shop(const std::vector<std::string>& grub = {"'8'", "'18'"}, bool withgrub = true) {
+        makeshopdb(db, grub, {"'8'", "'18'"}, withgrub);
+        writesettings(settingspath, {{"veritabani", "1"}, {"ip", db}});
+    }
+    void locked() { lock = std::make_unique<SqliteLock>(db); }
+    void unlock() { lock.reset(); }
+};
+
+// What the user met on a road.
+struct Expected {
+    std::vector<int> boxes;          // the style of each box, in order
+    std::string last;                // a part of the last box's text
+    std::optional<bool> settings;    // the dialog: nothing, or opened empty (true) or with the file's values
+    bool ended = false;              // the program ended
+    std::vector<std::string> after;  // urunler's kdv afterwards; not looked at when empty
+};
+
+struct Road {
+    const char* name;
+    std::function<void(World&)> setup;
+    std::deque<int> answers;
+    std::function<void(World&)> act;  // what the user does; a click when empty
+    Expected expected;
+};
+
+void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
+
+class Roads : public FreshStartTest, public ::testing::WithParamInterface<Road> {};
+
+TEST_P(Roads, GoAsTheShopOwnerMeetsThem) {
+    const Road& road = GetParam();
+    World world;
+    road.setup(world);
+    world.ui.answers = road.answers;
+    bool ended = false;
+    try {
+        if (road.act)
+            road.act(world);
+        else
+            world.session.click();
+    } catch (const ProgramEnded&) {
+        ended = true;
+    }
+    world.unlock();
+    const Expected& expected = road.expected;
+    EXPECT_EQ(ended, expected.ended);
+    std::vector<int> styles;
+    for (const auto& box : world.ui.shown) styles.push_back(box.style);
+    EXPECT_EQ(styles, expected.boxes);
+    if (!expected.last.empty() && !world.ui.shown.empty()) {
+        EXPECT_NE(world.ui.shown.back().text.find(expected.last), std::string::npos) << world.ui.shown.back().text;
+    }
+    EXPECT_EQ(world.window.settings.has_value(), expected.settings.has_value());
+    if (world.window.settings && expected.settings) {
+        EXPECT_EQ(world.window.settings->empty, *expected.settings);
+    }
+    if (!expected.after.empty()) {
+        EXPECT_EQ(kdvcolumn(world.db, "urunler"), expected.after);
+    }
+    // sikistir always comes back, however the road ended.
+    EXPECT_FALSE(world.session.busy());
+    const auto& events = world.window.events;
+    EXPECT_EQ(std::count(events.begin(), events.end(), "busy"), std::count(events.begin(), events.end(), "idle"));
+}
+
+constexpr int endok = style::ok + style::information;
+constexpr int endfailed = style::ok + style::critical;
+constexpr int endstopped = style::ok + style::warning;
+constexpr int question = style::yesno + style::question;
+
+// The owner presses Durdur (or KAPAT, or the window goes) once the progress
+// window is up, which the lock makes sure of.
+std::function<void(World&)> once(std::function<void(World&)> doing) {
+    return [doing](World& world) {
+        world.window.onprogress = [&world, doing] { doing(world); };
+        world.session.click();
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Session, Roads,
+    ::testing::Values(Road{"NoSettingsFileMadeNow",
+                           [](World&) {},
+                           {yes},
+                           {},
+                           {{style::yesno + style::critical}, texts::createquestion, true, false, {}}},
+                      Road{"NoSettingsFileLeftAlone",
+                           [](World&) {},
+                           {no},
+                           {},
+                           {{style::yesno + style::critical}, "PELTA.dll", std::nullopt, false, {}}},
+                      Road{"NotConnectedYesOpensTheSettingsWithoutASecondBox",
+                           [](World& w) {
+                               writesettings(w.settingspath, {{"veritabani", "1"}, {"ip", w.dir.file("yok.db")}});
+                           },
+                           {yes},
+                           {},
+                           {{question}, "yok.db", false, false, {}}},
+                      Road{"NotConnectedNoEndsTheProgram",
+                           [](World& w) {
+                               writesettings(w.settingspath, {{"veritabani", "1"}, {"ip", w.dir.file("yok.db")}});
+                           },
+                           {no},
+                           {},
+                           {{question}, "yok.db", std::nullopt, true, {}}},
+                      Road{"DoneWithChanges",
+                           [](World& w) { w.shop(); },
+                           {},
+                           {},
+                           {{endok}, "İŞLEMİNİZ YAPILDI", std::nullopt, false, changed}},
+                      Road{"DoneWithNothingLeft",
+                           [](World& w) {
+                               makeshopdb(w.db, {"'10'"}, {"'20'"});
+                               writesettings(w.settingspath, {{"veritabani", "1"}, {"ip", w.db}});
+                           },
+                           {},
+                           {},
+                           {{endok}, "0 kayıt", std::nullopt, false, {"text:20"}}},
+                      Road{"SomeStepsFailed",
+                           [](World& w) { w.shop({}, false); },
+                           {},
+                           {},
+                           {{endfailed}, "İŞLEM TAMAMLANAMADI", std::nullopt, false, changed}},
+                      Road{"AllStepsFailed",
+                           [](World& w) {
+                               sqliteexec(w.db, "CREATE TABLE baska (x)");
+                               writesettings(w.settingspath, {{"veritabani", "1"}, {"ip", w.db}});
+                           },
+                           {},
+                           {},
+                           {{endfailed}, "Hiçbir kayıt değiştirilmedi.", std::nullopt, false, {}}},
+                      Road{"StoppedWithDurdur",
+                           [](World& w) {
+                               w.shop();
+                               w.locked();
+                           },
+                           {},
+                           once([](World& w) { w.session.stop(); }),
+                           {{endstopped}, "İŞLEM DURDURULDU", std::nullopt, false, unchanged}},
+                      Road{"InterruptedWhenTheWindowGoes",
+                           [](World& w) {
+                               w.shop();
+                               w.locked();
+                           },
+                           {},
+                           once([](World& w) { w.window.leave = true; }),
+                           {{}, "", std::nullopt, false, unchanged}},
+                      Road{"KapatDuringARunYesStopsAndEnds",
+                           [](World& w) {
+                               w.shop();
+                               w.locked();
+                           },
+                           {yes},
+                           once([](World& w) { w.session.close(); }),
+                           {{question}, texts::closequestion, std::nullopt, true, unchanged}},
+                      Road{"KapatDuringARunNoGoesOn",
+                           [](World& w) {
+                               w.shop();
+                               w.locked();
+                           },
+                           {no},
+                           once([](World& w) {
+                               w.session.close();
+                               w.unlock();
+                           }),
+                           {{question, endok}, "İŞLEMİNİZ YAPILDI", std::nullopt, false, changed}},
+                      Road{"SecondClickWhileRunningDoesNothing",
+                           [](World& w) {
+                               w.shop();
+                               w.locked();
+                           },
+                           {},
+                           once([](World& w) {
+                               w.session.click();
+                               w.unlock();
+                           }),
+                           {{endok}, "İŞLEMİNİZ YAPILDI", std::nullopt, false, changed}},
+                      Road{"KapatWithNoRunEndsAtOnce",
+                           [](World& w) { w.shop(); },
+                           {},
+                           [](World& w) { w.session.close(); },
+                           {{}, "", std::nullopt, true, {}}}),
+    RowName{});
+
+class SessionDetails : public FreshStartTest {
+protected:
+    World world;
+};
+
+// The window lives on while another program holds the database: the preview
+// waits for the lock off the window's thread and shows the report once it goes.
+TEST_F(SessionDetails, PreviewOfALockedDatabaseKeepsTheWindowAlive) {
+    world.shop();
+    world.locked();
+    world.window.onwait = [&] {
+        if (world.window.waits == 30) world.unlock();
+    };
+    world.session.preview();
+    EXPECT_GE(world.window.waits, 30);
+    EXPECT_EQ(world.window.events, (std::vector<std::string>{"busy", "idle", "preview"}));
+    EXPECT_NE(world.window.preview.find("urunler 8 -> 10: 1 satır değişecek"), std::string::npos)
+        << world.window.preview;
+    EXPECT_TRUE(world.ui.shown.empty());
+    EXPECT_EQ(kdvcolumn(world.db, "urunler"), unchanged);
+}
+
+// Durdur is heard at once: the progress says so, sikistir waits until the step
+// has been rolled back, and the cancel is said again until the run ends.
+TEST_F(SessionDetails, ProgressNamesTheLockThenTheStop) {
+    world.shop();
+    world.locked();
+    world.window.onprogress = [&] { world.session.stop(); };
+    world.session.click();
+    ASSERT_FALSE(world.window.progress.empty());
+    EXPECT_TRUE(world.window.stoppingshown);
+    EXPECT_NE(world.window.progress.back().find(texts::stopping), std::string::npos) << world.window.progress.back();
+    EXPECT_EQ(world.window.events, (std::vector<std::string>{"busy", "progress", "hide", "idle"}));
+}
+
+// The reason why the database could not be reached goes into the settings
+// dialog that the Yes opens, and no password is in it.
+TEST_F(SessionDetails, SettingsOpenedAfterYesCarryTheReason) {
+    writesettings(world.settingspath,
+                  {{"veritabani", "1"}, {"ip", world.dir.file("yok.db")}, {"jetsifre", "gizli123"}});
+    world.ui.answers = {yes};
+    world.session.click();
+    ASSERT_TRUE(world.window.settings);
+    EXPECT_NE(world.window.settings->reason.find("yok.db"), std::string::npos) << world.window.settings->reason;
+    EXPECT_EQ(world.window.settings->reason.find("gizli123"), std::string::npos);
+    ASSERT_EQ(world.ui.shown.size(), 1u);
+    EXPECT_NE(world.ui.shown[0].text.find(world.window.settings->reason), std::string::npos);
+}
+
+// "Bağlantıyı sına" checks the values before it connects, and connects off the
+// window's thread.
+TEST_F(SessionDetails, TryConnectionValidatesFirstThenAnswers) {
+    world.shop();
+    app::ConnectionSettings values;
+    values.databasefile = true;
+    world.session.tryconnection(values);  // no path
+    ASSERT_EQ(world.ui.shown.size(), 1u);
+    EXPECT_EQ(world.ui.shown[0].style, style::critical);
+    EXPECT_EQ(world.ui.shown[0].title, std::string(texts::trybutton));
+
+    values.path = world.db;
+    world.session.tryconnection(values);
+    ASSERT_EQ(world.ui.shown.size(), 2u);
+    EXPECT_EQ(world.ui.shown[1].text, texts::connected);
+    EXPECT_EQ(world.ui.shown[1].style, style::information);
+}
+
+}  // namespace
+}  // namespace hizlikdv::testing
