@@ -91,7 +91,7 @@ TEST_P(FreeTdsPeer, FailsWithTheDriversReasonAndNoSecret) {
     expectreport(seen, 2, "Veritabanına bağlanılamadı: ");
     expectreport(seen, 2, c.reason);
     EXPECT_EQ(seen.boxes.size(), 1u) << "on the SQL Server path nothing is asked";
-    EXPECT_NE(seen.closing().text.find("Hiçbir kayıt değiştirilmedi."), std::string::npos);
+    expectnothingchanged(seen);
     expectnosecret(seen, {password});
 }
 

@@ -1,9 +1,13 @@
 #include "faults/frontends.h"
 
+#include "app/exitstatus.h"
 #include "app/headless.h"
+#include "app/rates.h"
+#include "app/texts.h"
 #include "app/vatchange.h"
 #include "database/connection.h"
 #include "settings/ayarmodul.h"
+#include "support/scriptedfrontend.h"
 
 #include <gtest/gtest.h>
 
@@ -93,14 +97,17 @@ private:
 void click(const std::string& settings, std::deque<int> answers, Seen& seen) {
     freshstart();
     ScriptedUi ui;
+    ScriptedFrontend window;
     ui.answers = std::move(answers);
     ayarmodul::NamedFile location(settings);
     try {
-        vatchange::click(ui, location);
+        sessionclick(ui, location, &window);
     } catch (const ProgramEnded&) {
         seen.ended = true;
     }
     seen.boxes = ui.shown;
+    // The dialog opened empty, to make a missing settings file, is another road.
+    if (window.settings && !window.settings->empty) seen.settingsreason = window.settings->reason;
 }
 
 void headlessinprocess(const std::string& settings, Seen& seen) {
@@ -130,9 +137,22 @@ std::vector<std::string> Seen::lines() const {
 }
 
 std::string Seen::everything() const {
-    std::string text = printed;
+    std::string text = printed + "\n" + settingsreason.value_or("");
     for (const auto& box : boxes) text += "\n" + box.text + "\n" + box.title.value_or("");
     return text;
+}
+
+std::string Seen::windowline(const std::string& headless) {
+    for (std::size_t step = 0; step < rates::stepcount; ++step) {
+        const std::string head = rates::stepname(step) + ": ";
+        if (headless.rfind(head, 0) != 0) continue;
+        std::string rest = headless.substr(head.size());
+        const std::string rows = " satır";
+        if (rest.size() > rows.size() && rest.compare(rest.size() - rows.size(), rows.size(), rows) == 0)
+            rest = rest.substr(0, rest.size() - rows.size()) + " kayıt";
+        return rates::stepheading(step) + ", " + rest;
+    }
+    return headless;
 }
 
 Seen runboth(const std::string& windowsettings, const std::string& headlesssettings, Order order,
@@ -156,6 +176,7 @@ Seen runboth(const std::string& windowsettings, const std::string& headlesssetti
 
 void show(const Seen& seen) {
     for (const auto& box : seen.boxes) std::cout << "[ window   ] " << vatchange::oneline(box.text) << "\n";
+    if (seen.settingsreason) std::cout << "[ settings ] " << vatchange::oneline(*seen.settingsreason) << "\n";
     for (const auto& line : seen.lines()) std::cout << "[ headless ] " << line << "\n";
     std::cout << "[ status   ] " << seen.status << " after " << seen.seconds << " s\n";
     ::testing::Test::RecordProperty("seconds", std::to_string(seen.seconds));
@@ -172,6 +193,20 @@ std::string firstrecord(const std::string& reason) {
     return second == std::string::npos ? reason : reason.substr(0, second);
 }
 
+// The style of the end box for an exit status.
+int endstyle(int status) {
+    if (status == exitdone) return platform::style::ok + platform::style::information;
+    if (status == exitinterrupted) return platform::style::ok + platform::style::warning;
+    return platform::style::ok + platform::style::critical;
+}
+
+// A reason for a failed connection without the words that only the end box and
+// the headless lines put before it: the question and the dialog give it bare.
+std::string connectionreason(const std::string& reason) {
+    const std::string head = "Veritabanına bağlanılamadı: ";
+    return reason.rfind(head, 0) == 0 ? reason.substr(head.size()) : reason;
+}
+
 }  // namespace
 
 void expectreport(const Seen& seen, int status, const std::string& reason) {
@@ -179,9 +214,21 @@ void expectreport(const Seen& seen, int status, const std::string& reason) {
     ASSERT_FALSE(seen.ended) << "the click ended the program";
     ASSERT_FALSE(seen.boxes.empty()) << "the click showed nothing";
     const ShownBox& box = seen.closing();
-    EXPECT_EQ(box.style, status == 0 ? platform::style::ok : platform::style::critical) << box.text;
-    EXPECT_FALSE(box.title.has_value());
-    EXPECT_TRUE(contains(box.text, reason)) << "window: " << box.text << "\nreason: " << reason;
+    if (seen.settingsreason) {
+        // Yes to the question: no end box; the question and the dialog say why.
+        EXPECT_EQ(box.style, platform::style::yesno + platform::style::question) << box.text;
+        EXPECT_TRUE(contains(*seen.settingsreason, connectionreason(reason)))
+            << "dialog: " << *seen.settingsreason << "\nreason: " << reason;
+        EXPECT_TRUE(contains(box.text, *seen.settingsreason)) << box.text;
+    } else {
+        // A missing settings file is offered to be made in the same box.
+        const bool offers = contains(box.text, texts::createquestion);
+        EXPECT_EQ(box.style, offers ? platform::style::yesno + platform::style::critical : endstyle(status))
+            << box.text;
+        EXPECT_FALSE(box.title.has_value());
+        EXPECT_TRUE(contains(box.text, reason) || contains(box.text, Seen::windowline(reason)))
+            << "window: " << box.text << "\nreason: " << reason;
+    }
     EXPECT_FALSE(contains(seen.printed, "\r")) << seen.printed;
 
     std::vector<std::string> lines = seen.lines();
@@ -189,23 +236,34 @@ void expectreport(const Seen& seen, int status, const std::string& reason) {
     bool online = false;
     for (const auto& line : lines) online = online || contains(line, reason);
     EXPECT_TRUE(online) << "headless: " << seen.printed << "\nreason: " << reason;
-    if (status == 2) {
+    if (status == exitnotconnected) {
         const std::string& last = lines.back();
         ASSERT_EQ(last.rfind("hata: ", 0), 0u) << last;
-        EXPECT_TRUE(contains(box.text, firstrecord(last.substr(6))))
+        EXPECT_TRUE(contains(vatchange::oneline(box.text), firstrecord(connectionreason(last.substr(6)))))
             << "window: " << box.text << "\nheadless: " << last;
     } else {
         // The steps, one line each, as the window lists them.
         for (const auto& line : lines) {
             if (!contains(line, " -> ")) continue;
-            EXPECT_TRUE(contains(box.text, line + "\n")) << line << "\n" << box.text;
+            EXPECT_TRUE(contains(box.text, Seen::windowline(line) + "\n")) << line << "\n" << box.text;
         }
     }
 }
 
+void expectnothingchanged(const Seen& seen) {
+    if (seen.settingsreason) {
+        EXPECT_EQ(seen.boxes.size(), 1u) << "the question came before any step";
+        return;
+    }
+    ASSERT_FALSE(seen.boxes.empty());
+    EXPECT_TRUE(contains(seen.closing().text, "Hiçbir kayıt değiştirilmedi.")) << seen.closing().text;
+}
+
 void expectjetquestion(const Seen& seen) {
-    ASSERT_GE(seen.boxes.size(), 2u);
+    ASSERT_FALSE(seen.boxes.empty());
     EXPECT_EQ(seen.boxes.front().style, platform::style::yesno + platform::style::question);
+    // Yes opened the settings dialog, or the box that ends the click followed.
+    EXPECT_TRUE(seen.settingsreason || seen.boxes.size() >= 2u);
     EXPECT_TRUE(contains(seen.printed, "Hayır sayıldı")) << seen.printed;
 }
 

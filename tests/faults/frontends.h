@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,11 +49,17 @@ protected:
 struct Seen {
     std::vector<ShownBox> boxes;  // the window: every box of the click, in order
     bool ended = false;           // the click ended the program
-    std::string printed;          // hizlikdv --apply: all that it wrote
-    int status = -1;              // and its exit status
-    double seconds = 0;           // how long the slower of the two took
+    // The settings dialog that the click opened (after a Yes to the question of
+    // a failed connection), with the reason it shows.
+    std::optional<std::string> settingsreason;
+    std::string printed;  // hizlikdv --apply: all that it wrote
+    int status = -1;      // and its exit status
+    double seconds = 0;   // how long the slower of the two took
 
-    const ShownBox& closing() const;         // the box that ends the click
+    const ShownBox& closing() const;  // the last box of the click
+    // The window's text of a headless step line: "grub 8 -> 10: 3 satır" is
+    // "Ürün grupları (grub): %8 → %10, 3 kayıt" in the end box.
+    static std::string windowline(const std::string& headless);
     std::vector<std::string> lines() const;  // printed, line by line
     std::string everything() const;          // every text shown or printed
 };
@@ -62,17 +69,24 @@ enum class Order {
     together,         // the headless run in a child process while the click runs
 };
 
-// The click on sikistir with the window's settings file, each question answered
-// in turn from answers (OK when they run out), and hizlikdv --apply with the
-// headless one. Bounded by a deadline of deadlineseconds.
+// The click on sikistir with the window's settings file, through the change
+// session as both windows run it, each question answered in turn from answers
+// (OK when they run out), and hizlikdv --apply with the headless one. Bounded by
+// a deadline of deadlineseconds.
 Seen runboth(const std::string& windowsettings, const std::string& headlesssettings, Order order,
              std::deque<int> answers = {platform::answer::yes}, unsigned deadlineseconds = 120);
 
-// What every fault gives: the documented exit status; in the window a closing box
-// (the critical icon unless all went through) that holds reason, and the same
-// reason in the headless output, each on one line: the cause of a failed
-// connection as the last line, the lines of the steps as the window lists them.
+// What every fault gives: the documented exit status; in the window the end box
+// (the critical icon unless all went through) that holds reason - or, after a
+// Yes to the question of a failed connection, that question with the reason
+// under it and the settings dialog showing it - and the same reason in the
+// headless output, each on one line: the cause of a failed connection as the
+// last line, the lines of the steps as the window lists them.
 void expectreport(const Seen& seen, int status, const std::string& reason);
+
+// The owner is told that nothing changed: in the end box, or by the settings
+// dialog that the question opened before any step ran.
+void expectnothingchanged(const Seen& seen);
 
 // The Jet question came first, as the window asks it when a database file cannot
 // be opened.

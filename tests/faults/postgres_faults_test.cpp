@@ -3,6 +3,7 @@
 // cursors, a command timeout of 5 s), whose string the setting replaces, and the
 // statements run as the click runs them. What the window and --apply make of the
 // report is what the user sees.
+#include "app/resultbox.h"
 #include "app/vatchange.h"
 #include "database/access.h"
 #include "database/connection.h"
@@ -45,7 +46,8 @@ Seen runon(const std::string& odbc, const std::string& what) {
     vatchange::Report report = vatchange::run(ui, settings);
     Seen seen;
     seen.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    seen.boxes.push_back({report.message(), report.messagestyle(), std::nullopt});
+    const app::EndBox box = app::endbox(report, settings.build());
+    seen.boxes.push_back({box.text, box.style, std::nullopt});
     for (const auto& line : report.lines()) seen.printed += line + "\n";
     seen.printed += report.summary() + "\n";
     seen.status = report.exitstatus();
@@ -210,7 +212,7 @@ TEST_F(PgFaults, WrongPasswordFailsWithTheServersTextAndNoPassword) {
 
     expectreport(seen, 2, "Veritabanına bağlanılamadı: ");
     expectreport(seen, 2, "password authentication failed for user \"hizlikdv\"");
-    EXPECT_NE(seen.closing().text.find("Hiçbir kayıt değiştirilmedi."), std::string::npos);
+    expectnothingchanged(seen);
     EXPECT_EQ(pgdump(db.connectionstring()), before);
     expectnosecret(seen, passwords({wrong}));
 }
@@ -225,7 +227,7 @@ TEST_F(PgFaults, ServerStoppedBeforeTheClickChangesNothing) {
 
     expectreport(seen, 2, "Veritabanına bağlanılamadı: ");
     expectreport(seen, 2, "Connection refused");
-    EXPECT_NE(seen.closing().text.find("Hiçbir kayıt değiştirilmedi."), std::string::npos);
+    expectnothingchanged(seen);
     own.start();
     EXPECT_EQ(pgdump(own.connectionstring()), before);
     expectnosecret(seen, {database::keywordvalue(database::parseodbc(own.connectionstring()), "PWD")});

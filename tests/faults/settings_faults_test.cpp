@@ -231,7 +231,7 @@ TEST_P(SettingsFile, ReadsAsWindowsWouldOrSaysWhy) {
         EXPECT_EQ(dumpdb(windowdb), expected);
         EXPECT_EQ(dumpdb(headlessdb), expected);
     } else {
-        EXPECT_NE(seen.closing().text.find("Hiçbir kayıt değiştirilmedi."), std::string::npos);
+        expectnothingchanged(seen);
         EXPECT_EQ(snapshot(dir.file("")), before);
     }
     expectnosecret(seen, passwords);

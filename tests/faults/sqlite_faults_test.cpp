@@ -144,7 +144,7 @@ TEST_P(DatabaseFile, FailsClearlyAndChangesNothing) {
 
     expectreport(seen, c.status, c.reason(ip));
     if (c.asks) expectjetquestion(seen);
-    EXPECT_NE(seen.closing().text.find("Hiçbir kayıt değiştirilmedi."), std::string::npos) << seen.closing().text;
+    expectnothingchanged(seen);
     if (c.status == 1) {
         EXPECT_EQ(seen.lines().back(), "hata: hiçbir adım yapılamadı; hiçbir kayıt değiştirilmedi");
     }
@@ -255,7 +255,7 @@ TEST_F(SqliteFaults, WriteTransactionOfAnotherProgramBoundsEachStatementByTheCom
                                           "urunler 18 -> 20: 2 satır"};
     for (const auto& line : ran) {
         EXPECT_NE(seen.printed.find(line + "\n"), std::string::npos) << seen.printed;
-        EXPECT_NE(seen.closing().text.find(line + "\n"), std::string::npos) << seen.closing().text;
+        EXPECT_NE(seen.closing().text.find(Seen::windowline(line) + "\n"), std::string::npos) << seen.closing().text;
     }
     EXPECT_EQ(seen.lines().back(),
               "hata: bazı adımlar yapılamadı; yapılan adımların değişiklikleri veritabanında kaldı");

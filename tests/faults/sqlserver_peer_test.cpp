@@ -2,6 +2,7 @@
 // suite's own TDS peer through FreeTDS: the peer logs every statement it gets and
 // runs it on a real SQLite file, so texts, counts and the data are real.
 #include "app/headless.h"
+#include "app/rates.h"
 #include "app/vatchange.h"
 #include "database/connection.h"
 #include "faults/frontends.h"
@@ -34,7 +35,7 @@ const std::string prefix = "[FreeTDS][SQL Server]";
 
 std::vector<std::string> fourstatements() {
     std::vector<std::string> texts;
-    for (const auto& statement : vatchange::statements) texts.push_back(statement.sql);
+    for (std::size_t step = 0; step < rates::stepcount; ++step) texts.push_back(rates::statement(step));
     return texts;
 }
 
@@ -194,7 +195,7 @@ TEST_P(SqlServerPeerRefuses, WithTheServersReasonExitTwoAndNoPassword) {
 
     expectreport(seen, 2, "Veritabanına bağlanılamadı: ");
     expectreport(seen, 2, c.reason);
-    EXPECT_NE(seen.closing().text.find("Hiçbir kayıt değiştirilmedi."), std::string::npos);
+    expectnothingchanged(seen);
     expectnosecret(seen, {password, "YanlisSifre-8P"});
     EXPECT_TRUE(peer->batches().empty());
     if (c.logged.empty()) {
@@ -238,7 +239,7 @@ const std::string someleft = "hata: bazı adımlar yapılamadı; yapılan adıml
 
 const StepCase stepcases[] = {
     {"ThirdStepDenied",
-     {vatchange::statements[2].sql},
+     {rates::statement(2)},
      true,
      {"grub 8 -> 10: 1 satır", "grub 18 -> 20: 1 satır",
       "urunler 8 -> 10: hata: " + prefix +
@@ -290,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Peer, SqlServerPeerStep, ::testing::ValuesIn(stepcases)
 // The third statement never gets an answer: after the command timeout of 5 s the
 // driver cancels it (ATTENTION), the step fails, and the fourth still runs.
 TEST_F(SqlServerPeer, StalledStatementIsCancelledAfterTheCommandTimeout) {
-    startpeer({}, {vatchange::statements[2].sql});
+    startpeer({}, {rates::statement(2)});
 
     Printed printed = apply(serversettings());
 
@@ -392,17 +393,17 @@ TEST_F(SqlServerPeer, HonoursTransactionRequestsAndImplicitTransactions) {
         RawSession session("Driver={FreeTDS};Server=127.0.0.1;Port=" + std::to_string(peer->port()) +
                            ";Database=dukkan;UID=kasa;PWD=" + password + ";TDS_Version=7.4");
         session.autocommit(false);
-        session.execute(vatchange::statements[0].sql);
+        session.execute(rates::statement(0));
         session.end(false);
         EXPECT_EQ(dumpdb(shop), shopbefore) << "rolled back";
-        session.execute(vatchange::statements[1].sql);
+        session.execute(rates::statement(1));
         session.end(true);
         EXPECT_EQ(dumpdb(shop), afterchange(shopbefore, {false, true, false, false})) << "committed";
         session.autocommit(true);
         session.execute("SET IMPLICIT_TRANSACTIONS ON");
-        session.execute(vatchange::statements[2].sql);
+        session.execute(rates::statement(2));
         session.execute("IF @@TRANCOUNT > 0 ROLLBACK");
-        session.execute(vatchange::statements[3].sql);
+        session.execute(rates::statement(3));
         session.execute("IF @@TRANCOUNT > 0 COMMIT");
     }
     EXPECT_EQ(dumpdb(shop), afterchange(shopbefore, {false, true, false, true}));
