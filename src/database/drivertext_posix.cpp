@@ -2,10 +2,9 @@
 
 #include "database/connstring.h"
 
-#include <langinfo.h>
 #include <locale.h>
 
-#include <cstring>
+#include <clocale>
 #include <string_view>
 
 namespace hizlikdv::database {
@@ -40,17 +39,23 @@ std::string sqlitepath(const std::string& file, bool readonly) {
 // unixODBC installs the driver under the one name that translate uses.
 std::string installedsqlitedriver() { return {}; }
 
-namespace {
+// glibc has had C.UTF-8 built in since 2.35; without it, plain C still has the
+// right case rules.
+void crulesfordrivers() {
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "C");
+    std::setlocale(LC_NUMERIC, "C");
+}
 
-bool utf8already() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
-
-}  // namespace
-
-// Only the thread's own locale changes (uselocale), never the process's.
+// Only the thread's own locale changes (uselocale), never the process's, and in
+// it only the character type: the drivers' messages stay in the user's language.
 Utf8DriverText::Utf8DriverText() noexcept {
-    if (utf8already()) return;
-    locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    if (!utf8) return;  // without it the driver manager keeps its ASCII
+    locale_t current = duplocale(uselocale(static_cast<locale_t>(0)));
+    if (!current) return;
+    locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", current);
+    if (!utf8) {  // without it the thread keeps the process's setting
+        freelocale(current);
+        return;
+    }
     utf8_ = utf8;
     previous_ = uselocale(utf8);
 }

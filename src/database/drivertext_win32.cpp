@@ -31,6 +31,8 @@ std::string installedsqlitedriver() {
     return unixname ? unixsqlitedriver : windowssqlitedriver;
 }
 
+void crulesfordrivers() {}
+
 // The Windows driver manager converts by the system's ANSI code page, which is
 // what the drivers there expect: nothing to change.
 Utf8DriverText::Utf8DriverText() noexcept = default;

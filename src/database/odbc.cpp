@@ -102,6 +102,7 @@ std::vector<std::string> installeddrivers(const Environment& environment) {
 
 Session::Session(const std::string& connectionstring, int logintimeout, bool readonly)
     : environment_(odbc3environment()), database_(utf8connection(environment_)) {
+    Utf8DriverText keywords;
     // A driver without a login timeout is still worth trying: the answer is not checked.
     SQLSetConnectAttrW(database_.get(), SQL_ATTR_LOGIN_TIMEOUT, number(static_cast<SQLULEN>(logintimeout)), 0);
     // Most drivers take the access mode as a hint only: the access layer also asks

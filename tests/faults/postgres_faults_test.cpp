@@ -226,7 +226,8 @@ TEST_F(PgFaults, ServerStoppedBeforeTheClickChangesNothing) {
     Seen seen = runon(own.connectionstring(), "ServerStoppedBeforeTheClick");
 
     expectreport(seen, 2, "Veritabanına bağlanılamadı: ");
-    expectreport(seen, 2, "Connection refused");
+    // libpq's own words, in the shop's language.
+    expectreport(seen, 2, "Bağlantı reddedildi");
     expectnothingchanged(seen);
     own.start();
     EXPECT_EQ(pgdump(own.connectionstring()), before);

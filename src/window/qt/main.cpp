@@ -1,7 +1,10 @@
 // The Linux program: the window Label1, or the headless mode when the command
 // line asks for it. The headless mode must work without a display, so it is
-// decided before Qt is started.
+// decided before Qt is started; it never takes the user's locale, so the C
+// library keeps its "C" rules there. The window runs under the user's locale,
+// with C's case rules for the ODBC driver manager and drivers (Application).
 #include "app/headless.h"
+#include "application.h"
 #include "label1.h"
 #include "platform/interruptions.h"
 #include "qtui.h"
@@ -49,7 +52,7 @@ bool hasdisplay() {
 }
 
 int window(int argc, char** argv) {
-    QApplication application(argc, argv);
+    hizlikdv::qtwindow::Application application(argc, argv);
     hizlikdv::qtwindow::installturkish(application);
     QApplication::setWindowIcon(hizlikdv::qtwindow::programicon());
     try {

@@ -5,6 +5,7 @@
 // on a virtual X display.
 #include "app/check.h"
 #include "app/preview.h"
+#include "application.h"
 #include "label1.h"
 #include "previewdialog.h"
 #include "qtui.h"
@@ -70,7 +71,7 @@ hizlikdv::check::Result examplecheck() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    hizlikdv::qtwindow::Application application(argc, argv);
     if (argc < 2 || argc > 4) {
         std::cerr << "usage: hizlikdv_screenshot WINDOW.png [SETTINGS.png [PREVIEW.png]]\n";
         return 64;

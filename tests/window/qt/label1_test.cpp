@@ -1,6 +1,7 @@
 // The Qt window Label1 and the Qt UI services, driven offscreen.
 #include "label1.h"
 #include "app/texts.h"
+#include "application.h"
 #include "database/connection.h"
 #include "qtui.h"
 #include "support/rowname.h"
@@ -465,6 +466,7 @@ int main(int argc, char** argv) {
     // The window needs no display; run it offscreen also when started by hand.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication application(argc, argv);
+    // The program's own application object, under the locale that it takes.
+    hizlikdv::qtwindow::Application application(argc, argv);
     return RUN_ALL_TESTS();
 }
