@@ -1,17 +1,10 @@
 #include "label1.h"
 
 #include "app/about.h"
-#include "app/check.h"
-#include "app/preview.h"
-#include "app/progress.h"
-#include "app/resultbox.h"
-#include "app/runner.h"
 #include "app/texts.h"
-#include "app/vatchange.h"
 #include "previewdialog.h"
 #include "progressdialog.h"
 #include "settingsdialog.h"
-#include "workerui.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -31,7 +24,6 @@
 #include <QUrl>
 #include <qdrawutil.h>
 
-#include <thread>
 #include <utility>
 
 // Q_INIT_RESOURCE must be used outside any namespace. The front end is a static
@@ -48,31 +40,6 @@ using label1::focusinset;
 // The face taken where a button's own is not installed.
 const char* const fallbackfont = "Liberation Sans";
 
-// Keeps sikistir out of reach while a change runs: on its way the change may
-// process window events, and a second click would start it again inside the
-// first. The destructor puts things back also when the change ends by an exception.
-class Busy {
-public:
-    explicit Busy(QPushButton& button) : button_(button), hadfocus_(button.window()->focusWidget() == &button) {
-        button_.setEnabled(false);
-        // Busy, not waiting: the window still takes KAPAT and shows progress.
-        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    }
-    ~Busy() {
-        QGuiApplication::restoreOverrideCursor();
-        button_.setEnabled(true);
-        // Disabling the button handed the focus on to framekapat, where a second
-        // Space would end the program; give it back.
-        if (hadfocus_) button_.setFocus(Qt::OtherFocusReason);
-    }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-
-private:
-    QPushButton& button_;
-    bool hadfocus_;
-};
-
 void drawfocus(QPainter& painter, const QRect& face) {
     painter.save();
     painter.setPen(QPen(Qt::black, 0, Qt::DotLine));
@@ -80,36 +47,6 @@ void drawfocus(QPainter& painter, const QRect& face) {
     painter.drawRect(face.adjusted(focusinset, focusinset, -focusinset - 1, -focusinset - 1));
     painter.restore();
 }
-
-// Tells the window's wait that the worker has finished, on the window's thread.
-class FinishedFlag : public runner::Listener {
-public:
-    explicit FinishedFlag(QObject& home) : home_(home) {}
-    void stepended(std::size_t, const vatchange::StepResult&) override {}
-    void finished() override {
-        QMetaObject::invokeMethod(
-            &home_, [this] { done = true; }, Qt::QueuedConnection);
-    }
-    bool done = false;  // read and written on the window's thread only
-
-private:
-    QObject& home_;
-};
-
-// Sets a pointer for as long as it lives.
-template <class T>
-class Setting {
-public:
-    Setting(T*& place, T* value) : place_(place) { place_ = value; }
-    ~Setting() { place_ = nullptr; }
-    Setting(const Setting&) = delete;
-    Setting& operator=(const Setting&) = delete;
-
-private:
-    T*& place_;
-};
-
-constexpr int questionstyle = platform::style::yesno + platform::style::question;
 
 QString withouttrailingspaces(QString line) {
     while (line.endsWith(QLatin1Char(' '))) line.chop(1);
@@ -227,7 +164,8 @@ Label1::Label1(platform::UiServices& ui, const ayarmodul::SettingsLocation& sett
       settings_(settings),
       sikistir_(new FaceButton(label1::sikistir, this)),
       framekapat_(new FaceButton(label1::framekapat, this)),
-      menu_(std::make_unique<QMenu>()) {
+      menu_(std::make_unique<QMenu>()),
+      session_(ui, settings, *this) {
     setObjectName(QStringLiteral("Label1"));
     setWindowTitle(QString::fromUtf8(platform::programtitle));
     setWindowIcon(programicon());
@@ -239,15 +177,15 @@ Label1::Label1(platform::UiServices& ui, const ayarmodul::SettingsLocation& sett
     sikistir_->setFocus(Qt::OtherFocusReason);
     buildmenu();
 
-    connect(sikistir_, &QPushButton::clicked, this, [this] { guarded([this] { changevat(); }); });
-    connect(framekapat_, &QPushButton::clicked, this, [this] { guarded([this] { closeprogram(); }); });
+    connect(sikistir_, &QPushButton::clicked, this, [this] { guarded([this] { session_.click(); }); });
+    connect(framekapat_, &QPushButton::clicked, this, [this] { guarded([this] { session_.close(); }); });
 }
 
 void Label1::buildmenu() {
     menu_->setObjectName(QStringLiteral("baglam"));
     const std::pair<const char*, std::function<void()>> entries[] = {
         {texts::menusettings, [this] { opensettings(); }},
-        {texts::menupreview, [this] { openpreview(); }},
+        {texts::menupreview, [this] { session_.preview(); }},
         {texts::menuguide, [this] { openguide(); }},
         {texts::menuabout, [this] { showabout(); }},
     };
@@ -258,126 +196,71 @@ void Label1::buildmenu() {
 
 void Label1::contextMenuEvent(QContextMenuEvent* event) {
     // The settings and the database belong to the worker while a change runs.
-    for (QAction* action : menu_->actions()) action->setEnabled(!running_ && !previewing_);
+    for (QAction* action : menu_->actions()) action->setEnabled(!session_.busy());
     menu_->popup(event->globalPos());
     event->accept();
 }
 
 void Label1::closeEvent(QCloseEvent* event) {
-    if (running_) {
+    if (session_.running())
         event->ignore();
-        guarded([this] { closeprogram(); });
+    else
+        event->accept();
+    guarded([this] { session_.close(); });
+}
+
+void Label1::post(std::function<void()> task) {
+    QMetaObject::invokeMethod(
+        this, [this, task = std::move(task)] { guarded(task); }, Qt::QueuedConnection);
+}
+
+// The window's own events go on while the session waits; a timer brings the
+// tick, and what a handler raises waits in pending_ (the session sees it through
+// leaving() and stops what runs).
+void Label1::pump(const std::function<bool()>& done, const std::function<void()>& tick) {
+    QTimer ticks;
+    connect(&ticks, &QTimer::timeout, this, [&] { guarded(tick); });
+    ticks.start(int(app::tickinterval.count()));
+    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Keeps sikistir out of reach while a change runs: a second click would start
+// it again inside the first.
+void Label1::setbusy(bool busy) {
+    if (busy) {
+        hadfocus_ = focusWidget() == sikistir_;
+        sikistir_->setEnabled(false);
+        // Busy, not waiting: the window still takes KAPAT and shows progress.
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
         return;
     }
-    event->accept();
-    guarded([this] { ui_.endprogram(); });
+    QGuiApplication::restoreOverrideCursor();
+    sikistir_->setEnabled(true);
+    // Disabling the button handed the focus on to framekapat, where a second
+    // Space would end the program; give it back.
+    if (hadfocus_) sikistir_->setFocus(Qt::OtherFocusReason);
 }
 
-void Label1::closeprogram() {
-    if (!running_) ui_.endprogram();
-    if (closing_ || asking_) return;
-    asking_ = true;
-    const int answer = ui_.messagebox(texts::closequestion, questionstyle, std::nullopt);
-    asking_ = false;
-    if (answer != platform::answer::yes || !running_) {
-        // The change ended while the user was asked: there is nothing to stop.
-        if (answer == platform::answer::yes) ui_.endprogram();
-        return;
-    }
-    closing_ = true;
-    if (progress_) progress_->stop();
+void Label1::showprogress() {
+    progress_ = std::make_unique<ProgressDialog>(this);
+    connect(progress_.get(), &ProgressDialog::stopasked, this, [this] { guarded([this] { session_.stop(); }); });
+    progress_->show();
 }
 
-void Label1::changevat() {
-    if (running_) return;  // the re-entry guard, besides the disabled button
-    Busy busy(*sikistir_);
-    WorkerUi worker(ui_, *this);
-    std::optional<vatchange::Report> report = runchange(worker);
-    if (!report) return;
-    if (closing_) ui_.endprogram();
-    showresult(*report, worker.settingswanted());
+void Label1::setprogress(const std::string& text, bool stopping) {
+    if (progress_) progress_->settext(text, stopping);
 }
 
-std::optional<vatchange::Report> Label1::runchange(WorkerUi& worker) {
-    FinishedFlag finished(*this);
-    runner::Runner run(worker, settings_, finished);
-    ProgressDialog progress(run, this);
-    closing_ = false;
-    Setting<runner::Runner> running(running_, &run);
-    Setting<ProgressDialog> shown(progress_, &progress);
+void Label1::hideprogress() { progress_.reset(); }
 
-    // The progress window only for a change that takes a while, and not over a
-    // question that is being asked.
-    QTimer delay;
-    delay.setSingleShot(true);
-    connect(&delay, &QTimer::timeout, this, [&] {
-        if (worker.asking() || asking_) {
-            delay.start(100);
-            return;
-        }
-        progress.show();
-    });
-    delay.start(int(std::chrono::duration_cast<std::chrono::milliseconds>(app::progressdelay).count()));
-    run.start();
-
-    // The window's own events go on while the worker runs; a handler that raises
-    // (a test's end of the program) stops the change and waits for its rollback.
-    while (!finished.done) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (pending_ && !progress.stopping()) progress.stop();
-    }
-    delay.stop();
-    progress.hide();
-    vatchange::Report report = run.wait();
-    if (pending_) return std::nullopt;
-    return report;
-}
-
-void Label1::showresult(const vatchange::Report& report, bool settingswanted) {
-    const app::EndBox box = app::endbox(report, settings_.build());
-    const int answer = ui_.messagebox(box.text, box.style, std::nullopt);
-    if (box.offerscreate && answer == platform::answer::yes)
-        opensettings(true);
-    else if (settingswanted)
-        opensettings();
-}
-
-void Label1::opensettings(bool empty) {
-    SettingsDialog dialog(ui_, settings_, empty, this);
+void Label1::opensettings(const app::SettingsRequest& request) {
+    SettingsDialog dialog(ui_, settings_, &session_, request, this);
     dialog.exec();
 }
 
-void Label1::openpreview() {
-    if (running_ || previewing_) return;
-    WorkerUi worker(ui_, *this);
-    check::Result result;
-    {
-        Busy busy(*sikistir_);
-        previewing_ = true;
-        struct Done {
-            bool& flag;
-            ~Done() { flag = false; }
-        } done{previewing_};
-        // Off this thread as the change is: a database that another program
-        // holds locked must not freeze the window.
-        bool finished = false;
-        std::exception_ptr raised;
-        std::thread reader([&] {
-            try {
-                result = check::run(worker, settings_);
-            } catch (...) {
-                raised = std::current_exception();
-            }
-            QMetaObject::invokeMethod(
-                this, [&finished] { finished = true; }, Qt::QueuedConnection);
-        });
-        while (!finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        reader.join();
-        if (raised) std::rethrow_exception(raised);
-    }
-    PreviewDialog dialog(ui_, QString::fromStdString(app::previewtext(result)), this);
+void Label1::openpreview(const std::string& report) {
+    PreviewDialog dialog(ui_, QString::fromStdString(report), this);
     dialog.exec();
-    if (worker.settingswanted()) opensettings();
 }
 
 void Label1::openguide() {

@@ -4,8 +4,9 @@
 // the connection settings, the preview, the guide and the about box.
 #pragma once
 
-#include "app/vatchange.h"
+#include "app/session.h"
 #include "platform/uiservices.h"
+#include "progressdialog.h"
 #include "settings/ayarmodul.h"
 #include "window/label1layout.h"
 
@@ -23,10 +24,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-namespace hizlikdv::runner {
-class Runner;
-}
 
 namespace hizlikdv::qtwindow {
 
@@ -65,10 +62,10 @@ private:
     QColor face_;
 };
 
-class ProgressDialog;
-class WorkerUi;
-
-class Label1 : public QWidget {
+// The window draws and forwards; what a click, a Yes or KAPAT leads to is the
+// change session's to decide (app::Session), for which the window is the
+// front end.
+class Label1 : public QWidget, private app::Frontend {
     Q_OBJECT
 public:
     // ui and settings must outlive the window.
@@ -84,13 +81,14 @@ public:
 
     // The context menu, built once; right-click pops it up.
     QMenu* contextmenu() const { return menu_.get(); }
-    // The running change, for a look at its progress; null between runs.
-    const runner::Runner* running() const { return running_; }
+    // The change session behind the window.
+    app::Session& session() { return session_; }
+    const app::Session& session() const { return session_; }
 
-    // The menu's entries. opensettings shows the connection-settings dialog
-    // (with empty values instead of the file's when empty is set).
-    void opensettings(bool empty = false);
-    void openpreview();
+    // The menu's entries. opensettings shows the connection-settings dialog:
+    // with empty values instead of the file's when the request says so, and the
+    // reason why the database could not be reached when there is one.
+    void opensettings(const app::SettingsRequest& request = {}) override;
     void openguide();
     void showabout();
 
@@ -108,14 +106,17 @@ protected:
 private:
     template <class Handler>
     void guarded(Handler&& handler);
-    void changevat();
-    // The change on a worker, while this thread goes on with the window's events.
-    // Nothing when a handler raised meanwhile (kept in pending_).
-    std::optional<vatchange::Report> runchange(WorkerUi& worker);
-    void showresult(const vatchange::Report& report, bool settingswanted);
-    // KAPAT or the close box: at once, or during a change after asking.
-    void closeprogram();
     void buildmenu();
+
+    // The session's front end.
+    void post(std::function<void()> task) override;
+    void pump(const std::function<bool()>& done, const std::function<void()>& tick) override;
+    bool leaving() const override { return pending_ != nullptr; }
+    void setbusy(bool busy) override;
+    void showprogress() override;
+    void setprogress(const std::string& text, bool stopping) override;
+    void hideprogress() override;
+    void openpreview(const std::string& report) override;
 
     std::exception_ptr pending_;
     platform::UiServices& ui_;
@@ -124,13 +125,9 @@ private:
     FaceButton* framekapat_;
     // No child of the window: its contents are the two buttons alone.
     std::unique_ptr<QMenu> menu_;
-
-    // While a change runs.
-    runner::Runner* running_ = nullptr;
-    ProgressDialog* progress_ = nullptr;
-    bool previewing_ = false;  // the preview reads the database
-    bool asking_ = false;      // the question of KAPAT is up
-    bool closing_ = false;     // answered Yes: end once the change has stopped
+    std::unique_ptr<ProgressDialog> progress_;  // while it is up
+    bool hadfocus_ = false;                     // sikistir had the focus when it was put out of reach
+    app::Session session_;
 };
 
 }  // namespace hizlikdv::qtwindow

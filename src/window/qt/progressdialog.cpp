@@ -1,6 +1,5 @@
 #include "progressdialog.h"
 
-#include "app/progress.h"
 #include "app/texts.h"
 #include "platform/uiservices.h"
 
@@ -9,20 +8,8 @@
 
 namespace hizlikdv::qtwindow {
 
-namespace {
-
-// How often the text is brought up to date, and a stop is said again.
-constexpr int tickms = 100;
-
-const char* const stoppingtext = "Durduruluyor; çalışan adım geri alınıyor…";
-
-}  // namespace
-
-ProgressDialog::ProgressDialog(runner::Runner& run, QWidget* parent)
-    : QDialog(parent),
-      run_(run),
-      text_(new QLabel(this)),
-      durdur_(new QPushButton(QString::fromUtf8(texts::stopbutton), this)) {
+ProgressDialog::ProgressDialog(QWidget* parent)
+    : QDialog(parent), text_(new QLabel(this)), durdur_(new QPushButton(QString::fromUtf8(texts::stopbutton), this)) {
     setObjectName(QStringLiteral("ilerleme"));
     setWindowTitle(QString::fromUtf8(platform::programtitle));
     text_->setObjectName(QStringLiteral("ilerlemetext"));
@@ -38,26 +25,15 @@ ProgressDialog::ProgressDialog(runner::Runner& run, QWidget* parent)
     layout->addWidget(text_);
     layout->addLayout(buttons);
 
-    connect(durdur_, &QPushButton::clicked, this, &ProgressDialog::stop);
-    connect(&timer_, &QTimer::timeout, this, &ProgressDialog::tick);
-    timer_.start(tickms);
-    tick();
+    connect(durdur_, &QPushButton::clicked, this, &ProgressDialog::stopasked);
 }
 
-void ProgressDialog::stop() {
-    stopping_ = true;
-    durdur_->setEnabled(false);
-    run_.cancel();
-    tick();
+void ProgressDialog::settext(const std::string& text, bool stopping) {
+    if (stopping) durdur_->setEnabled(false);
+    const QString shown = QString::fromStdString(text);
+    if (text_->text() != shown) text_->setText(shown);  // no flicker from the same text again
 }
 
-void ProgressDialog::reject() { stop(); }
-
-void ProgressDialog::tick() {
-    if (stopping_) run_.cancel();
-    QString text = QString::fromStdString(app::progresstext(run_.status()));
-    if (stopping_) text += QLatin1Char('\n') + QString::fromUtf8(stoppingtext);
-    if (text_->text() != text) text_->setText(text);
-}
+void ProgressDialog::reject() { emit stopasked(); }
 
 }  // namespace hizlikdv::qtwindow

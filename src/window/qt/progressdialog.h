@@ -1,39 +1,33 @@
 // The small window that a change shows once it has run for a while: the step,
-// the seconds, whether it waits on another program's lock, and Durdur.
+// the seconds, whether it waits on another program's lock, and Durdur. The
+// change session writes its text; Durdur is passed on to it.
 #pragma once
-
-#include "app/runner.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
+
+#include <string>
 
 namespace hizlikdv::qtwindow {
 
 class ProgressDialog : public QDialog {
     Q_OBJECT
 public:
-    // run must outlive the dialog.
-    ProgressDialog(runner::Runner& run, QWidget* parent);
+    explicit ProgressDialog(QWidget* parent);
 
-    // Durdur: cancels the running statement now and again at every tick until
-    // the run has finished (a cancel that came before the driver had the
-    // statement does not stop it).
-    void stop();
-    bool stopping() const { return stopping_; }
+    // The text; once stopping, Durdur has been heard and is out of reach.
+    void settext(const std::string& text, bool stopping);
 
     // Escape and the close box mean Durdur.
     void reject() override;
 
-private:
-    void tick();
+signals:
+    void stopasked();
 
-    runner::Runner& run_;
+private:
     QLabel* text_;
     QPushButton* durdur_;
-    QTimer timer_;
-    bool stopping_ = false;
 };
 
 }  // namespace hizlikdv::qtwindow

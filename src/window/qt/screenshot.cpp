@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
         example.server = "MERKEZ\\SQLEXPRESS";
         example.port = "1433";
         example.database = "DUKKAN";
-        hizlikdv::qtwindow::SettingsDialog dialog(ui, settings, true, &window);
+        hizlikdv::qtwindow::SettingsDialog dialog(ui, settings, nullptr, {true, {}}, &window);
         dialog.setvalues(example);
         if (!grab(dialog, argv[2])) return 1;
     }

@@ -1,13 +1,13 @@
 #include "settingsdialog.h"
 
-#include "app/settingsencoding.h"
+#include "app/settingsform.h"
 #include "app/texts.h"
-#include "platform/failure.h"
 
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QLabel>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -15,8 +15,6 @@
 namespace hizlikdv::qtwindow {
 
 namespace {
-
-constexpr const char* connected = "Bağlantı kuruldu.";
 
 QString qs(const char* text) { return QString::fromUtf8(text); }
 QString qs(const std::string& text) { return QString::fromStdString(text); }
@@ -43,9 +41,9 @@ Widget* named(Widget* widget, const char* name) {
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings, bool empty,
-                               QWidget* parent)
-    : QDialog(parent), ui_(ui), settings_(settings) {
+SettingsDialog::SettingsDialog(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings,
+                               app::Session* session, const app::SettingsRequest& request, QWidget* parent)
+    : QDialog(parent), ui_(ui), settings_(settings), session_(session) {
     setObjectName(QStringLiteral("baglantiayarlari"));
     setWindowTitle(qs(texts::settingstitle));
     setMinimumWidth(480);  // room for a whole path
@@ -101,6 +99,13 @@ SettingsDialog::SettingsDialog(platform::UiServices& ui, const ayarmodul::Settin
     buttons->addWidget(cancel_);
 
     auto* layout = new QVBoxLayout(this);
+    if (!request.reason.empty()) {
+        auto* reason =
+            named(new QLabel(qs(texts::failedreason) + QLatin1Char('\n') + qs(request.reason), this), "neden");
+        reason->setWordWrap(true);
+        reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(reason);
+    }
     layout->addWidget(file_);
     layout->addWidget(filegroup_);
     layout->addWidget(server_);
@@ -123,7 +128,7 @@ SettingsDialog::SettingsDialog(platform::UiServices& ui, const ayarmodul::Settin
     connect(save_, &QPushButton::clicked, this, &SettingsDialog::save);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
-    setvalues(empty ? app::ConnectionSettings{} : app::loadsettings(settings_));
+    setvalues(request.empty ? app::ConnectionSettings{} : app::loadsettings(settings_));
 }
 
 app::ConnectionSettings SettingsDialog::values() const {
@@ -164,8 +169,6 @@ void SettingsDialog::enable() {
     password_->setEnabled(login_->isChecked());
 }
 
-int SettingsDialog::box(const std::string& message, int style) { return ui_.messagebox(message, style, std::nullopt); }
-
 void SettingsDialog::browse() {
     const QString filters = filter(texts::filteraccess, texts::filteraccesspatterns) + QStringLiteral(";;") +
                             filter(texts::filtersqlite, texts::filtersqlitepatterns) + QStringLiteral(";;") +
@@ -175,26 +178,17 @@ void SettingsDialog::browse() {
 }
 
 void SettingsDialog::tryconnection() {
-    const std::string answer = app::tryconnection(values());
-    box(answer, answer == connected ? platform::style::information : platform::style::critical);
+    if (!session_) return;
+    try_->setEnabled(false);
+    struct Again {
+        QPushButton* button;
+        ~Again() { button->setEnabled(true); }
+    } again{try_};
+    session_->tryconnection(values());
 }
 
 void SettingsDialog::save() {
-    const std::vector<std::string> problems = app::validate(values());
-    if (!problems.empty()) {
-        std::string message;
-        for (const std::string& problem : problems) message += (message.empty() ? "" : "\n") + problem;
-        box(message, platform::style::critical);
-        return;
-    }
-    try {
-        app::savesettings(settings_, values());
-    } catch (const Failure& failure) {
-        box(failure.description(), platform::style::critical);
-        return;
-    }
-    box(texts::saved, platform::style::information);
-    accept();
+    if (app::savefromdialog(ui_, settings_, values())) accept();
 }
 
 void SettingsDialog::showEvent(QShowEvent* event) {
@@ -206,19 +200,7 @@ void SettingsDialog::showEvent(QShowEvent* event) {
 void SettingsDialog::offerresave() {
     if (offered_) return;
     offered_ = true;
-    const std::string path = settings_.build();
-    const std::string said = app::encodingmessage(app::settingsencoding(path));
-    if (said.empty()) return;
-    if (box(said + "\n\n" + texts::resavequestion, platform::style::yesno + platform::style::question) !=
-        platform::answer::yes)
-        return;
-    try {
-        app::resaveas1254(path);
-    } catch (const Failure& failure) {
-        box(failure.description(), platform::style::critical);
-        return;
-    }
-    setvalues(app::loadsettings(settings_));
+    if (app::offerresave(ui_, settings_.build())) setvalues(app::loadsettings(settings_));
 }
 
 }  // namespace hizlikdv::qtwindow

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/connectionsettings.h"
+#include "app/session.h"
 #include "platform/uiservices.h"
 #include "settings/ayarmodul.h"
 
@@ -21,10 +22,12 @@ namespace hizlikdv::qtwindow {
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    // Shows the values of the settings file, or empty ones when empty is set (a
-    // file that is to be made). ui and settings must outlive the dialog.
-    SettingsDialog(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings, bool empty,
-                   QWidget* parent = nullptr);
+    // Shows the values of the settings file, or empty ones when the request says
+    // so (a file that is to be made), under the reason why the database could not
+    // be reached when there is one. "Bağlantıyı sına" goes through session (none:
+    // the button does nothing). ui, settings and session must outlive the dialog.
+    SettingsDialog(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings, app::Session* session,
+                   const app::SettingsRequest& request, QWidget* parent = nullptr);
 
     // The values as entered.
     app::ConnectionSettings values() const;
@@ -50,10 +53,10 @@ protected:
 
 private:
     void enable();
-    int box(const std::string& text, int style);
 
     platform::UiServices& ui_;
     const ayarmodul::SettingsLocation& settings_;
+    app::Session* session_;
     QRadioButton* file_;
     QRadioButton* server_;
     QGroupBox* filegroup_;

@@ -94,11 +94,13 @@ protected:
     std::string db = dir.file("dukkan.db");
     std::string path = dir.file("PELTA.dll");
     ayarmodul::NamedFile settings{path};
+    // The window whose session the dialog tries its connection through.
+    Label1 window{ui, settings};
 };
 
 TEST_F(SettingsDialogTest, ShowsTheFileWithPasswordsMasked) {
     hizlikdv::testing::writesettings(path, {{"veritabani", "1"}, {"ip", db}, {"jetsifre", "gizli"}});
-    SettingsDialog dialog(ui, settings, false);
+    SettingsDialog dialog(ui, settings, &window.session(), {false, {}});
     EXPECT_EQ(dialog.windowTitle(), qs(texts::settingstitle));
     EXPECT_TRUE(child<QRadioButton>(dialog, "veritabanidosyasi")->isChecked());
     EXPECT_EQ(field(dialog, "ip")->text(), QString::fromStdString(db));
@@ -115,7 +117,7 @@ TEST_F(SettingsDialogTest, ShowsTheFileWithPasswordsMasked) {
 TEST_F(SettingsDialogTest, KaydetWritesWhatWriteiniWritesAndKeepsTheFileBefore) {
     const std::string before = commentedsettings(db);
     writefile(path, before);
-    SettingsDialog dialog(ui, settings, false);
+    SettingsDialog dialog(ui, settings, &window.session(), {false, {}});
     child<QRadioButton>(dialog, "sqlserver")->setChecked(true);
     field(dialog, "sqladi")->setText(QStringLiteral("MERKEZ\\SQLEXPRESS"));
     field(dialog, "port")->setText(QStringLiteral("1433"));
@@ -163,7 +165,7 @@ TEST_F(SettingsDialogTest, ASaveThatFailsSaysWhereAndKeepsTheDialogOpen) {
     // The settings file's folder is a file: nothing can be written there.
     writefile(dir.file("klasor"), "");
     ayarmodul::NamedFile nowhere(dir.file("klasor") + "/PELTA.dll");
-    SettingsDialog dialog(ui, nowhere, true);
+    SettingsDialog dialog(ui, nowhere, &window.session(), {true, {}});
     field(dialog, "ip")->setText(QString::fromStdString(db));
     QTest::mouseClick(child<QPushButton>(dialog, "kaydet"), Qt::LeftButton);
     ASSERT_EQ(ui.shown.size(), 1u);
@@ -186,16 +188,21 @@ TEST_P(SettingsInvalid, AreNamedAndNothingIsWritten) {
     const InvalidRow& row = GetParam();
     hizlikdv::testing::writesettings(path, {{"veritabani", "1"}, {"ip", db}});
     const std::string before = readfile(path);
-    SettingsDialog dialog(ui, settings, false);
+    SettingsDialog dialog(ui, settings, &window.session(), {false, {}});
     child<QRadioButton>(dialog, row.databasefile ? "veritabanidosyasi" : "sqlserver")->setChecked(true);
     field(dialog, "ip")->setText(*row.path ? QString::fromStdString(dir.file(row.path)) : QString::fromStdString(db));
     field(dialog, "sqladi")->setText(QStringLiteral("127.0.0.1"));
     field(dialog, "sqldata")->setText(QStringLiteral("DUKKAN"));
     field(dialog, "port")->setText(QString::fromLatin1(row.port));
+    // Neither saved nor tried: the values are checked first.
     QTest::mouseClick(child<QPushButton>(dialog, "kaydet"), Qt::LeftButton);
-    ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].style, platform::style::critical);
-    EXPECT_FALSE(ui.shown[0].text.empty());
+    QTest::mouseClick(child<QPushButton>(dialog, "sina"), Qt::LeftButton);
+    ASSERT_EQ(ui.shown.size(), 2u);
+    for (const auto& box : ui.shown) {
+        EXPECT_EQ(box.style, platform::style::critical);
+        EXPECT_FALSE(box.text.empty());
+    }
+    EXPECT_EQ(ui.shown[1].text, ui.shown[0].text);
     EXPECT_EQ(readfile(path), before);
     EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
     EXPECT_NE(dialog.result(), QDialog::Accepted);
@@ -219,7 +226,7 @@ class TryConnection : public SettingsDialogTest, public ::testing::WithParamInte
 
 TEST_P(TryConnection, ShowsTheAnswerWithoutThePassword) {
     const TryRow& row = GetParam();
-    SettingsDialog dialog(ui, settings, true);
+    SettingsDialog dialog(ui, settings, &window.session(), {true, {}});
     dialog.setvalues(row.values(db));
     QTest::mouseClick(child<QPushButton>(dialog, "sina"), Qt::LeftButton);
     ASSERT_EQ(ui.shown.size(), 1u);
@@ -265,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SettingsDialogTest, EnterSavesEscapeCancelsTabFollowsTheFields) {
     hizlikdv::testing::writesettings(path, {{"veritabani", "1"}, {"ip", db}});
     {
-        SettingsDialog dialog(ui, settings, false);
+        SettingsDialog dialog(ui, settings, &window.session(), {false, {}});
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
         field(dialog, "ip")->setFocus();
@@ -278,7 +285,7 @@ TEST_F(SettingsDialogTest, EnterSavesEscapeCancelsTabFollowsTheFields) {
         ASSERT_EQ(ui.shown.size(), 1u);
         EXPECT_EQ(ui.shown[0].text, texts::saved);
     }
-    SettingsDialog dialog(ui, settings, false);
+    SettingsDialog dialog(ui, settings, &window.session(), {false, {}});
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -288,7 +295,7 @@ TEST_F(SettingsDialogTest, EnterSavesEscapeCancelsTabFollowsTheFields) {
 }
 
 TEST_F(SettingsDialogTest, BrowseOffersAccessSqliteAndAllFiles) {
-    SettingsDialog dialog(ui, settings, true);
+    SettingsDialog dialog(ui, settings, &window.session(), {true, {}});
     QString offered;
     dialog.askfile = [&](const QString& filters) {
         offered = filters;
@@ -314,10 +321,10 @@ TEST_F(SettingsDialogTest, Utf8FileIsNamedAndSavedAgainIn1254) {
 
     {
         hizlikdv::testing::LoggedSettings logged(path, ui);
-        Label1 window(ui, logged);
-        window.show();
-        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("sikistir")), Qt::LeftButton);
-        EXPECT_NO_THROW(window.rethrowpending());
+        Label1 clicked(ui, logged);
+        clicked.show();
+        QTest::mouseClick(clicked.findChild<QPushButton*>(QStringLiteral("sikistir")), Qt::LeftButton);
+        EXPECT_NO_THROW(clicked.rethrowpending());
         ASSERT_FALSE(ui.shown.empty());
         EXPECT_NE(ui.shown.back().text.find(said), std::string::npos) << ui.shown.back().text;
         connection::conn.release();
@@ -325,7 +332,7 @@ TEST_F(SettingsDialogTest, Utf8FileIsNamedAndSavedAgainIn1254) {
 
     ui.shown.clear();
     ui.answers = {platform::answer::yes};
-    SettingsDialog dialog(ui, settings, false);
+    SettingsDialog dialog(ui, settings, &window.session(), {false, {}});
     dialog.offerresave();
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_NE(ui.shown[0].text.find(said), std::string::npos);

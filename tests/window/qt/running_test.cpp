@@ -198,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, KapatWhileRunning,
 
 // The question of a failed database-file connection comes from the worker and
 // is asked on the window's thread, with the reason under it. No ends the
-// program; Yes shows the result and then opens the connection settings.
+// program; Yes opens the connection settings with the reason in them, and no
+// second box says it again.
 class QuestionAnswer : public RunningChange, public ::testing::WithParamInterface<CloseRow> {};
 
 TEST_P(QuestionAnswer, IsAskedWithTheReasonAndKeptToItsWord) {
@@ -206,10 +207,12 @@ TEST_P(QuestionAnswer, IsAskedWithTheReasonAndKeptToItsWord) {
     hizlikdv::testing::writesettings(dir.file("PELTA.dll"), {{"veritabani", "1"}, {"ip", dir.file("yok.db")}});
     ui.answers = {GetParam().answer};
     bool dialogshown = false;
+    QString shownreason;
     Poll poll([&] {
         auto* dialog = window.findChild<SettingsDialog*>(QStringLiteral("baglantiayarlari"));
         if (!dialog || !dialog->isVisible()) return false;
         dialogshown = true;
+        if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("neden"))) shownreason = label->text();
         dialog->reject();
         return true;
     });
@@ -225,8 +228,10 @@ TEST_P(QuestionAnswer, IsAskedWithTheReasonAndKeptToItsWord) {
     EXPECT_GT(question.size(), reason + 2);
     if (yes) {
         EXPECT_NO_THROW(window.rethrowpending());
-        EXPECT_EQ(ui.shown.size(), 2u) << "the result box";
+        EXPECT_EQ(ui.shown.size(), 1u) << "no box after the question";
         EXPECT_TRUE(dialogshown) << "Yes opens the connection settings";
+        EXPECT_TRUE(shownreason.contains(QString::fromStdString(question.substr(reason + 2))))
+            << shownreason.toStdString();
     } else {
         EXPECT_THROW(window.rethrowpending(), ProgramEnded);
         EXPECT_EQ(ui.shown.size(), 1u);
