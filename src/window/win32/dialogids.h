@@ -25,6 +25,7 @@
 #define IDC_DRIVER 2013
 #define IDC_TRYCONNECTION 2014
 #define IDC_SAVE 2015
+#define IDC_REASON 2016
 
 // The preview of the report.
 #define IDD_PREVIEW 300

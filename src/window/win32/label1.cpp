@@ -1,12 +1,7 @@
 #include "label1.h"
 
 #include "app/about.h"
-#include "app/check.h"
-#include "app/preview.h"
-#include "app/progress.h"
-#include "app/resultbox.h"
 #include "app/texts.h"
-#include "app/vatchange.h"
 #include "dialogids.h"
 #include "platform/failure.h"
 #include "platform/fspath.h"
@@ -19,12 +14,9 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 namespace hizlikdv::win32window {
@@ -166,90 +158,14 @@ void appendentries(HMENU menu) {
     AppendMenuW(menu, MF_STRING, IDM_ABOUT, widen(texts::menuabout).c_str());
 }
 
-// The UI services as the worker thread of a change uses them: its message boxes
-// and its pending events are handed to the window's thread, and the worker waits
-// there until they are done (SendMessageW). The question of a failed connection
-// gets the reason that came just before it.
-class Label1::WorkerUi : public platform::UiServices {
-public:
-    explicit WorkerUi(Label1& window) : window_(window) {}
-
-    struct Box {
-        const std::string& text;
-        int style;
-        const std::optional<std::string>& title;
-        int answer = platform::answer::ok;
-    };
-
-    int messagebox(const std::string& text, int style, const std::optional<std::string>& title) override {
-        const std::string shown = reason_.empty() ? text : text + "\n\n" + std::exchange(reason_, {});
-        Box box{shown, style, title};
-        SendMessageW(window_.hwnd_, wm_workerbox, 0, reinterpret_cast<LPARAM>(&box));
-        return box.answer;
-    }
-    void doevents() override { SendMessageW(window_.hwnd_, wm_workerevents, 0, 0); }
-    // On the worker thread, as the window's services do it: the real ones end the
-    // process from any thread.
-    [[noreturn]] void endprogram() override {
-        window_.ui_.endprogram();
-        std::terminate();  // not reached: the services do not return from it
-    }
-    void connectionfailed(const std::string& reason) override { reason_ = reason; }
-
-private:
-    Label1& window_;
-    std::string reason_;
-};
-
-// Tells the window's thread that a worker (a change, a preview's reading) is done.
-class Label1::Finished : public runner::Listener {
-public:
-    explicit Finished(HWND window) : window_(window) {}
-    void stepended(std::size_t, const vatchange::StepResult&) override {}
-    void finished() override {
-        done_ = true;
-        PostMessageW(window_, wm_finished, 0, 0);
-    }
-    bool done() const noexcept { return done_; }
-
-private:
-    HWND window_;
-    std::atomic<bool> done_{false};
-};
-
-// Keeps sikistir out of reach while a change runs: on its way the change may
-// process window events, and a second click would start it again inside the
-// first. The destructor puts things back also when the change ends by an exception.
-class Label1::Busy {
-public:
-    explicit Busy(Label1& window) : window_(window), hadfocus_(GetFocus() == window.sikistir_) {
-        window_.busy_ = true;
-        EnableWindow(window_.sikistir_, FALSE);
-        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    }
-    ~Busy() {
-        window_.busy_ = false;
-        EnableWindow(window_.sikistir_, TRUE);
-        // A disabled window cannot keep the focus; give it back, so that a second
-        // Space runs the change again rather than nothing.
-        if (hadfocus_) SetFocus(window_.sikistir_);
-        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-    }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-
-private:
-    Label1& window_;
-    bool hadfocus_;
-};
-
 Label1::Label1(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings, HINSTANCE instance)
     : ui_(ui),
       settings_(settings),
       instance_(instance),
       dpi_(screendpi()),
       sikistirfont_(buttonfont(label1::sikistir, dpi_)),
-      framekapatfont_(buttonfont(label1::framekapat, dpi_)) {
+      framekapatfont_(buttonfont(label1::framekapat, dpi_)),
+      session_(ui, settings, *this) {
     if (!windowclass(instance_, windowproc)) throw systemfailure("Pencere sınıfı kaydedilemedi");
 
     RECT frame = {0, 0, scaled(label1::clientwidth), scaled(label1::clientheight)};
@@ -283,7 +199,7 @@ void Label1::show(int how) {
     SetFocus(focus_);
 }
 
-HWND Label1::progress() const noexcept { return progress_; }
+HWND Label1::progress() const noexcept { return progress_ ? progress_->hwnd() : nullptr; }
 
 void Label1::rethrowpending() {
     if (pending_) std::rethrow_exception(std::exchange(pending_, nullptr));
@@ -349,15 +265,11 @@ LRESULT Label1::handlemessage(UINT message, WPARAM wparam, LPARAM lparam) {
         }
         break;
     case WM_CONTEXTMENU: contextmenu(lparam); return 0;
-    case wm_workerbox: {
-        auto* box = reinterpret_cast<WorkerUi::Box*>(lparam);
-        box->answer = ui_.messagebox(box->text, box->style, box->title);
-        // The worker asks one yes/no question: whether to open the connection settings.
-        if (box->style & platform::style::yesno && box->answer == platform::answer::yes) settingswanted_ = true;
+    case wm_task: {
+        std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lparam));
+        (*task)();
         return 0;
     }
-    case wm_workerevents: ui_.doevents(); return 0;
-    case wm_finished: return 0;
     case DM_GETDEFID: {
         // IsDialogMessage asks this when Enter is pressed: the default button is
         // whichever of ours has the focus, so that Enter presses it as Space does.
@@ -383,126 +295,85 @@ LRESULT Label1::handlemessage(UINT message, WPARAM wparam, LPARAM lparam) {
         break;
     case WM_CLOSE:
         // The only window: closing it ends the program, as framekapat does.
-        if (running_) {
-            asktostop();
-            return 0;
-        }
-        ui_.endprogram();
+        session_.close();
+        return 0;
     }
     return DefWindowProcW(hwnd_, message, wparam, lparam);
 }
 
 void Label1::command(int id) {
     switch (id) {
-    case control::sikistir: changevat(); break;
-    case control::framekapat:
-        if (running_) {
-            asktostop();
-            break;
-        }
-        ui_.endprogram();
-        break;
+    case control::sikistir: session_.click(); break;
+    case control::framekapat: session_.close(); break;
     default: menucommand(id);
     }
 }
 
-// KAPAT while a change runs: Yes stops it; the program ends once the step has
-// been rolled back.
-bool Label1::asktostop() {
-    if (closing_) return true;
-    const int answer =
-        ui_.messagebox(texts::closequestion, platform::style::yesno + platform::style::question, std::nullopt);
-    if (answer != platform::answer::yes) return false;
-    closing_ = stopping_ = true;
-    return true;
+void Label1::post(std::function<void()> task) {
+    auto* posted = new std::function<void()>(std::move(task));
+    if (!PostMessageW(hwnd_, wm_task, 0, reinterpret_cast<LPARAM>(posted))) delete posted;
 }
 
-void Label1::changevat() {
-    if (busy_) return;
-    Busy busy(*this);
-    stopping_ = closing_ = settingswanted_ = false;
-    WorkerUi workerui(*this);
-    Finished finished(hwnd_);
-    vatchange::Report report;
-    {
-        runner::Runner runner(workerui, settings_, finished);
-        running_ = &runner;
-        try {
-            runner.start();
-            waitfor(runner, finished);
-        } catch (...) {
-            running_ = nullptr;
-            throw;  // the runner's destructor cancels and waits
-        }
-        running_ = nullptr;
-        report = runner.wait();
-    }
-    if (closing_) ui_.endprogram();
-    endofchange(report);
-}
-
-// Keeps the window alive until a worker is done: handles messages, and calls
-// tick at least every 100 ms. A WM_QUIT meanwhile asks a running change to stop
-// and goes to the loop outside once the worker is done. An exception that a
-// handler raises here waits in pending_ (the worker may be waiting on this
-// thread: leaving now could hang whoever waits for the worker).
-void Label1::keepalive(const Finished& finished, const std::function<void()>& tick) {
+// Keeps the window alive while the session waits: handles messages, and ticks at
+// least every tickinterval. A WM_QUIT meanwhile makes the window one that is
+// leaving, and goes to the loop outside once the wait is over. An exception that
+// a handler raises here waits in pending_ (a worker may be waiting on this
+// thread: leaving now could hang whoever waits for it).
+void Label1::pump(const std::function<bool()>& done, const std::function<void()>& tick) {
     bool quit = false;
     int quitcode = 0;
-    while (!finished.done()) {
-        MsgWaitForMultipleObjectsEx(0, nullptr, 100, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    quitting_ = false;
+    const auto interval = static_cast<DWORD>(app::tickinterval.count());
+    while (!done()) {
+        MsgWaitForMultipleObjectsEx(0, nullptr, interval, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
-                quit = true;
+                quit = quitting_ = true;
                 quitcode = static_cast<int>(message.wParam);
-                stopping_ = true;
                 continue;
             }
-            if (progress_ && IsDialogMessageW(progress_, &message)) continue;
+            if (progress_ && IsDialogMessageW(progress_->hwnd(), &message)) continue;
             dispatch(message, hwnd_);
         }
-        if (tick) tick();
+        tick();
     }
     if (quit) PostQuitMessage(quitcode);
 }
 
-// The change's wait: shows the progress window once the change has taken
-// progressdelay, and, once a stop is asked for, cancels again every tick, as the
-// runner wants, until the worker ends.
-void Label1::waitfor(runner::Runner& runner, const Finished& finished) {
-    const auto started = std::chrono::steady_clock::now();
-    std::unique_ptr<ProgressWindow> window;
-    keepalive(finished, [&] {
-        if (window && window->stopasked()) stopping_ = true;
-        if (stopping_) runner.cancel();
-        if (!window && !finished.done() && std::chrono::steady_clock::now() - started >= app::progressdelay) {
-            window = std::make_unique<ProgressWindow>(instance_, hwnd_);
-            progress_ = window->hwnd();
-        }
-        if (window) window->show(runner.status());
-    });
-    progress_ = nullptr;
-}
-
-// The box that ends a change. A missing settings file is offered to be made
-// now, and a settings file saved as UTF-8 is named as the cause. After the
-// question of a failed connection was answered Yes, the settings dialog opens
-// instead of the box: the question has told why already.
-void Label1::endofchange(const vatchange::Report& report) {
-    if (settingswanted_ && report.outcome == vatchange::Outcome::notconnected) {
-        opensettings(false);
+// Keeps sikistir out of reach while a change runs: a second click would start
+// it again inside the first.
+void Label1::setbusy(bool busy) {
+    busy_ = busy;
+    if (busy) {
+        hadfocus_ = GetFocus() == sikistir_;
+        EnableWindow(sikistir_, FALSE);
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         return;
     }
-    const app::EndBox box = app::endbox(report, settings_.build());
-    const int answer = ui_.messagebox(box.text, box.style, std::nullopt);
-    if (box.offerscreate && answer == platform::answer::yes) opensettings(true);
+    EnableWindow(sikistir_, TRUE);
+    // A disabled window cannot keep the focus; give it back, so that a second
+    // Space runs the change again rather than nothing.
+    if (hadfocus_) SetFocus(sikistir_);
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
 }
+
+void Label1::showprogress() {
+    progress_ = std::make_unique<ProgressWindow>(instance_, hwnd_, [this] { session_.stop(); });
+}
+
+void Label1::setprogress(const std::string& text, bool stopping) {
+    if (progress_) progress_->show(text, stopping);
+}
+
+void Label1::hideprogress() { progress_.reset(); }
 
 void Label1::menucommand(int id) {
     switch (id) {
-    case IDM_SETTINGS: opensettings(false); break;
-    case IDM_PREVIEW: openpreview(); break;
+    case IDM_SETTINGS:
+        if (!session_.busy()) opensettings({});
+        break;
+    case IDM_PREVIEW: session_.preview(); break;
     case IDM_GUIDE: openguide(); break;
     case IDM_ABOUT: showabout(); break;
     }
@@ -526,38 +397,14 @@ void Label1::contextmenu(LPARAM where) {
     if (id) menucommand(id);
 }
 
-void Label1::opensettings(bool empty) {
-    if (running_) return;  // the connection belongs to the running change
-    SettingsDialog dialog(instance_, hwnd_, ui_, settings_);
-    dialog.run(empty);
+void Label1::opensettings(const app::SettingsRequest& request) {
+    SettingsDialog dialog(instance_, hwnd_, ui_, settings_, &session_);
+    dialog.run(request);
 }
 
-// The report is read off this thread, as the change runs: a database that
-// another program holds locked must not freeze the window.
-void Label1::openpreview() {
-    if (busy_) return;
-    std::string report;
-    {
-        Busy busy(*this);
-        settingswanted_ = false;
-        WorkerUi workerui(*this);
-        Finished finished(hwnd_);
-        std::exception_ptr raised;
-        std::thread reader([&] {
-            try {
-                report = app::previewtext(check::run(workerui, settings_));
-            } catch (...) {
-                raised = std::current_exception();
-            }
-            finished.finished();
-        });
-        keepalive(finished, {});
-        reader.join();
-        if (raised) std::rethrow_exception(raised);
-    }
+void Label1::openpreview(const std::string& report) {
     PreviewWindow preview(instance_, hwnd_, ui_, report);
     preview.run();
-    if (settingswanted_) opensettings(false);
 }
 
 void Label1::openguide() {

@@ -5,7 +5,7 @@
 // menu, offers the connection settings, the preview, the guide and the about box.
 #pragma once
 
-#include "app/runner.h"
+#include "app/session.h"
 #include "platform/uiservices.h"
 #include "settings/ayarmodul.h"
 #include "window/label1layout.h"
@@ -51,13 +51,9 @@ void dispatch(MSG& message, HWND label1);
 // the settings, the preview, the guide and the about box.
 void appendentries(HMENU menu);
 
-// Private messages of the window. wm_workerbox: a message box that the worker
-// thread asks for (lparam: its request), shown on this thread; wm_workerevents:
-// the pending events that the worker asks to be handled; wm_finished: the
-// worker is done (it only wakes the loop that waits for it).
-inline constexpr UINT wm_workerbox = WM_APP + 1;
-inline constexpr UINT wm_workerevents = WM_APP + 2;
-inline constexpr UINT wm_finished = WM_APP + 3;
+// The private message of the window: a task posted from any thread (lparam: a
+// std::function<void()> made with new), run and deleted on the window's thread.
+inline constexpr UINT wm_task = WM_APP + 1;
 
 // Closes a GDI object when it goes.
 struct GdiDeleter {
@@ -65,11 +61,16 @@ struct GdiDeleter {
 };
 using Font = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiDeleter>;
 
-class Label1 {
+class ProgressWindow;
+
+// The window draws and forwards; what a click, a Yes or KAPAT leads to is the
+// change session's to decide (app::Session), for which the window is the
+// front end.
+class Label1 : private app::Frontend {
 public:
     // Creates the window, hidden; ui and settings must outlive it.
     Label1(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings, HINSTANCE instance);
-    ~Label1();
+    ~Label1() override;
     Label1(const Label1&) = delete;
     Label1& operator=(const Label1&) = delete;
 
@@ -90,27 +91,27 @@ public:
     int run();
 
 private:
-    class Busy;
-    class WorkerUi;
-    class Finished;
-
     static LRESULT CALLBACK windowproc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
     LRESULT handlemessage(UINT message, WPARAM wparam, LPARAM lparam);
     HWND createbutton(int id, const label1::Button& button, HFONT font);
     void command(int id);
-    void changevat();
-    void keepalive(const Finished& finished, const std::function<void()>& tick);
-    void waitfor(runner::Runner& runner, const Finished& finished);
-    void endofchange(const vatchange::Report& report);
-    bool asktostop();
     void menucommand(int id);
     void contextmenu(LPARAM where);
-    void opensettings(bool empty);
-    void openpreview();
     void openguide();
     void showabout();
     void drawbutton(const DRAWITEMSTRUCT& item) const;
     int scaled(int pixels) const;
+
+    // The session's front end.
+    void post(std::function<void()> task) override;
+    void pump(const std::function<bool()>& done, const std::function<void()>& tick) override;
+    bool leaving() const override { return quitting_ || pending_; }
+    void setbusy(bool busy) override;
+    void showprogress() override;
+    void setprogress(const std::string& text, bool stopping) override;
+    void hideprogress() override;
+    void opensettings(const app::SettingsRequest& request) override;
+    void openpreview(const std::string& report) override;
 
     platform::UiServices& ui_;
     const ayarmodul::SettingsLocation& settings_;
@@ -121,14 +122,13 @@ private:
     HWND hwnd_ = nullptr;
     HWND sikistir_ = nullptr;
     HWND framekapat_ = nullptr;
-    HWND focus_ = nullptr;               // the button that gets the focus back when the window does
-    bool busy_ = false;                  // a change is running
-    runner::Runner* running_ = nullptr;  // the change's runner while it runs
-    bool stopping_ = false;              // the running change is to be cancelled
-    bool closing_ = false;               // the program ends once the change has stopped
-    bool settingswanted_ = false;        // the question of a failed connection was answered Yes
-    HWND progress_ = nullptr;
+    HWND focus_ = nullptr;   // the button that gets the focus back when the window does
+    bool busy_ = false;      // a change or a preview is running
+    bool hadfocus_ = false;  // sikistir had the focus when it was put out of reach
+    bool quitting_ = false;  // a WM_QUIT came while the session waited
+    std::unique_ptr<ProgressWindow> progress_;
     std::exception_ptr pending_;
+    app::Session session_;
 };
 
 }  // namespace hizlikdv::win32window

@@ -1,17 +1,17 @@
 #include "progress.h"
 
-#include "app/progress.h"
-#include "app/texts.h"
 #include "dialogids.h"
 #include "platform/failure.h"
 #include "platform/uiservices.h"
 #include "wide.h"
 
 #include <string>
+#include <utility>
 
 namespace hizlikdv::win32window {
 
-ProgressWindow::ProgressWindow(HINSTANCE instance, HWND owner) : owner_(owner) {
+ProgressWindow::ProgressWindow(HINSTANCE instance, HWND owner, std::function<void()> stop)
+    : owner_(owner), stop_(std::move(stop)) {
     hwnd_ =
         CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_PROGRESS), owner, dialogproc, reinterpret_cast<LPARAM>(this));
     if (!hwnd_) throw Failure(static_cast<long>(GetLastError()), "İlerleme penceresi açılamadı");
@@ -25,11 +25,12 @@ ProgressWindow::~ProgressWindow() {
     if (owner_ && GetForegroundWindow() == nullptr) SetForegroundWindow(owner_);
 }
 
-void ProgressWindow::show(const runner::Status& status) {
-    if (stopasked_) return;  // it says that it stops
-    std::wstring text = widen(app::progresstext(status));
-    if (text == shown_) return;  // no flicker from a text set again unchanged
-    shown_ = std::move(text);
+void ProgressWindow::show(const std::string& text, bool stopping) {
+    // Once is enough: the run ends by itself after the rollback.
+    if (stopping) EnableWindow(GetDlgItem(hwnd_, IDC_DURDUR), FALSE);
+    std::wstring shown = widen(text);
+    if (shown == shown_) return;  // no flicker from a text set again unchanged
+    shown_ = std::move(shown);
     SetDlgItemTextW(hwnd_, IDC_PROGRESSTEXT, shown_.c_str());
 }
 
@@ -42,10 +43,13 @@ INT_PTR CALLBACK ProgressWindow::dialogproc(HWND hwnd, UINT message, WPARAM wpar
     if (!self || message != WM_COMMAND) return FALSE;
     const int id = LOWORD(wparam);
     if (id == IDC_DURDUR || id == IDCANCEL) {
-        self->stopasked_ = true;
-        // Once is enough: the run ends by itself after the rollback.
-        EnableWindow(GetDlgItem(hwnd, IDC_DURDUR), FALSE);
-        SetDlgItemTextW(hwnd, IDC_PROGRESSTEXT, L"Durduruluyor, değişiklik geri alınıyor…");
+        // Passed on; the session answers with the text that says it stops.
+        try {
+            if (self->stop_) self->stop_();
+        } catch (...) {
+            // Nothing may leave a dialog procedure; the stop is asked again by
+            // the next press.
+        }
         return TRUE;
     }
     return FALSE;

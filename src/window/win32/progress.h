@@ -5,33 +5,32 @@
 // starts a change out of reach).
 #pragma once
 
-#include "app/runner.h"
-
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace hizlikdv::win32window {
 
 class ProgressWindow {
 public:
-    // From the template IDD_PROGRESS, titled with the program's title, shown at once.
-    ProgressWindow(HINSTANCE instance, HWND owner);
+    // From the template IDD_PROGRESS, titled with the program's title, shown at
+    // once. Durdur, the window's close box and Escape call stop.
+    ProgressWindow(HINSTANCE instance, HWND owner, std::function<void()> stop);
     ~ProgressWindow();
     ProgressWindow(const ProgressWindow&) = delete;
     ProgressWindow& operator=(const ProgressWindow&) = delete;
 
     HWND hwnd() const noexcept { return hwnd_; }
-    void show(const runner::Status& status);
-    // Durdur was pressed (or the window's close box, or Escape).
-    bool stopasked() const noexcept { return stopasked_; }
+    // The text; once stopping, Durdur has been heard and is out of reach.
+    void show(const std::string& text, bool stopping);
 
 private:
     static INT_PTR CALLBACK dialogproc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
 
     HWND owner_;
+    std::function<void()> stop_;
     HWND hwnd_ = nullptr;
-    bool stopasked_ = false;
     std::wstring shown_;
 };
 

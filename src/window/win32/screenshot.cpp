@@ -7,6 +7,7 @@
 // The dialog ends the program when it closes; the progress window, whose Durdur
 // stops nothing here, stays until the process is ended.
 #include "app/connectionsettings.h"
+#include "app/progress.h"
 #include "app/runner.h"
 #include "app/texts.h"
 #include "platform/failure.h"
@@ -75,19 +76,19 @@ void CALLBACK activatesettings(HWND, UINT, UINT_PTR timer, DWORD) {
 int settings(HINSTANCE instance) {
     win32window::Win32Ui ui;
     const ayarmodul::NamedFile location(examplesettings());
-    win32window::SettingsDialog dialog(instance, nullptr, ui, location);
+    win32window::SettingsDialog dialog(instance, nullptr, ui, location, nullptr);
     SetTimer(nullptr, 0, 300, activatesettings);
-    dialog.run(false);
+    dialog.run({});
     return 0;
 }
 
 int progress(HINSTANCE instance) {
-    win32window::ProgressWindow window(instance, nullptr);
+    win32window::ProgressWindow window(instance, nullptr, {});
     runner::Status status;
     status.step = 2;
     status.seconds = 4;
     status.locked = true;
-    window.show(status);
+    window.show(app::progresstext(status), false);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (IsDialogMessageW(window.hwnd(), &message)) continue;

@@ -1,6 +1,6 @@
 #include "settingsdialog.h"
 
-#include "app/settingsencoding.h"
+#include "app/settingsform.h"
 #include "app/texts.h"
 #include "dialogids.h"
 #include "filedialog.h"
@@ -23,21 +23,18 @@ void setitem(HWND dialog, int id, const std::string& value) { SetDlgItemTextW(di
 
 bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
-std::string joinlines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
-    return text;
-}
-
 }  // namespace
 
 SettingsDialog::SettingsDialog(HINSTANCE instance, HWND owner, platform::UiServices& ui,
-                               const ayarmodul::SettingsLocation& location)
-    : instance_(instance), owner_(owner), ui_(ui), location_(location) {}
+                               const ayarmodul::SettingsLocation& location, app::Session* session)
+    : instance_(instance), owner_(owner), ui_(ui), location_(location), session_(session) {}
 
-bool SettingsDialog::run(bool empty) {
-    if (!empty) {
-        offerresave();
+bool SettingsDialog::run(const app::SettingsRequest& request) {
+    reason_ = request.reason;
+    if (!request.empty) {
+        // A file saved as UTF-8 reads with garbled letters: it is made right
+        // first, so that the dialog shows and saves what the user meant.
+        app::offerresave(ui_, location_.build());
         initial_ = app::loadsettings(location_);
     }
     const INT_PTR result = DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_SETTINGS), owner_,
@@ -46,26 +43,10 @@ bool SettingsDialog::run(bool empty) {
     return result == IDOK;
 }
 
-// A file saved as UTF-8 reads with garbled letters: it is made right first, so
-// that the dialog shows and saves what the user meant.
-void SettingsDialog::offerresave() {
-    const std::string path = location_.build();
-    const app::Encoding encoding = app::settingsencoding(path);
-    if (encoding == app::Encoding::windows1254) return;
-    const std::string question = app::encodingmessage(encoding) + "\n\n" + texts::resavequestion;
-    if (ui_.messagebox(question, platform::style::yesno + platform::style::question,
-                       std::string(texts::settingstitle)) != platform::answer::yes)
-        return;
-    try {
-        app::resaveas1254(path);
-    } catch (const Failure& failure) {
-        ui_.messagebox(failure.description(), platform::style::critical, std::string(texts::settingstitle));
-    }
-}
-
 INT_PTR SettingsDialog::handle(UINT message, WPARAM wparam) {
     if (message == WM_INITDIALOG) {
         fill(initial_);
+        showreason();
         return TRUE;  // the focus to the first tab stop
     }
     if (message != WM_COMMAND) return FALSE;
@@ -138,35 +119,41 @@ void SettingsDialog::browse() {
 }
 
 void SettingsDialog::tryconnection() {
-    const app::ConnectionSettings entered = values();
-    const std::vector<std::string> problems = app::validate(entered);
-    if (!problems.empty()) {
-        ui_.messagebox(joinlines(problems), platform::style::critical, std::string(texts::trybutton));
-        return;
-    }
-    HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    const std::string answer = app::tryconnection(entered);
-    SetCursor(previous);
-    ui_.messagebox(answer, platform::style::ok, std::string(texts::trybutton));
+    if (!session_) return;
+    HWND button = GetDlgItem(hwnd_, IDC_TRYCONNECTION);
+    EnableWindow(button, FALSE);
+    struct Again {
+        HWND button;
+        ~Again() { EnableWindow(button, TRUE); }
+    } again{button};
+    session_->tryconnection(values());
 }
 
-// The values are checked first; a file that cannot be written is named with
-// the reason, and the dialog stays open to try again.
-bool SettingsDialog::save() {
-    const app::ConnectionSettings entered = values();
-    const std::vector<std::string> problems = app::validate(entered);
-    if (!problems.empty()) {
-        ui_.messagebox(joinlines(problems), platform::style::critical, std::string(texts::settingstitle));
-        return false;
+bool SettingsDialog::save() { return app::savefromdialog(ui_, location_, values()); }
+
+// The reason why the database could not be reached stands above the buttons;
+// without one its room is given back.
+void SettingsDialog::showreason() {
+    HWND reason = GetDlgItem(hwnd_, IDC_REASON);
+    if (!reason_.empty()) {
+        setitem(hwnd_, IDC_REASON, std::string(texts::failedreason) + "\n" + reason_);
+        return;
     }
-    try {
-        app::savesettings(location_, entered);
-    } catch (const Failure& failure) {
-        ui_.messagebox(failure.description(), platform::style::critical, std::string(texts::settingstitle));
-        return false;
+    RECT room{};
+    GetWindowRect(reason, &room);
+    const int height = room.bottom - room.top;
+    ShowWindow(reason, SW_HIDE);
+    for (int id : {IDC_TRYCONNECTION, IDC_SAVE, IDCANCEL}) {
+        HWND button = GetDlgItem(hwnd_, id);
+        RECT place{};
+        GetWindowRect(button, &place);
+        MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&place), 2);
+        SetWindowPos(button, nullptr, place.left, place.top - height, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
-    ui_.messagebox(texts::saved, platform::style::ok, std::string(texts::settingstitle));
-    return true;
+    RECT frame{};
+    GetWindowRect(hwnd_, &frame);
+    SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top - height,
+                 SWP_NOMOVE | SWP_NOZORDER);
 }
 
 }  // namespace hizlikdv::win32window

@@ -255,11 +255,14 @@ TEST_F(Win32Window, QuestionTellsWhyAndYesOpensTheSettings) {
     writesettings(settingspath, {{"veritabani", "1"}, {"ip", dir.file("yok.mdb")}});
     ui.answers = {platform::answer::yes};
     bool opened = false;
+    std::wstring reason;
     {
         Beside user([&] {
             HWND dialog = waitfordialog(texts::settingstitle);
             opened = dialog != nullptr;
-            if (dialog) press(dialog, IDCANCEL);
+            if (!dialog) return;
+            reason = itemtext(dialog, IDC_REASON);
+            press(dialog, IDCANCEL);
         });
         click();
     }
@@ -272,6 +275,10 @@ TEST_F(Win32Window, QuestionTellsWhyAndYesOpensTheSettings) {
     ASSERT_NE(gap, std::string::npos) << "no reason under the question: " << text;
     EXPECT_GT(text.size(), gap + 2) << text;
     EXPECT_EQ(ui.shown[0].style, platform::style::yesno + platform::style::question);
+    // The dialog shows the reason that the question gave.
+    const std::string shown = win32window::narrow(reason);
+    EXPECT_TRUE(contains(shown, texts::failedreason)) << shown;
+    EXPECT_TRUE(contains(shown, text.substr(gap + 2))) << shown;
 }
 
 TEST_F(Win32Window, QuestionsNoEndsTheProgram) {

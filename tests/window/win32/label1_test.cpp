@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -298,28 +299,33 @@ TEST_F(Win32Label1, EnterOnFramekapatEndsTheProgram) {
     EXPECT_EQ(ui.events, std::vector<std::string>{"end"});
 }
 
+// What a timer of the test does while the window waits for a change.
+std::function<void()> ontimer;
+void CALLBACK timerproc(HWND, UINT, UINT_PTR, DWORD) {
+    if (ontimer) ontimer();
+}
+
 TEST_F(Win32Label1, SikistirIsOutOfReachWhileTheChangeRuns) {
-    // The SQL Server path processes pending events: a second click then must not
-    // start the change again inside the first.
-    writesettings(settingspath, {{"veritabani", "2"},
-                                 {"sqladi", "127.0.0.1"},
-                                 {"sqldata", "dukkan"},
-                                 {"sqlkullanici", "sa"},
-                                 {"sqlsifre", "x"},
-                                 {"port", std::to_string(refusedport())},
-                                 {"sql_baglanti_sekli", "1"},
-                                 {"sqlsurucu", "FreeTDS"}});
+    // Another program holds the database, so the change waits and the window
+    // takes clicks meanwhile: a second click must not start the change again
+    // inside the first.
+    shopwithrates();
+    auto lock = std::make_unique<SqliteLock>(db);
     std::vector<bool> enabled;
-    bool clickedagain = false;
-    ui.onevents = [&] {
+    ontimer = [&] {
         enabled.push_back(IsWindowEnabled(window->sikistir()));
-        if (!std::exchange(clickedagain, true)) SendMessageW(window->sikistir(), BM_CLICK, 0, 0);
+        if (enabled.size() == 1) SendMessageW(window->sikistir(), BM_CLICK, 0, 0);
+        if (enabled.size() == 5) lock.reset();
     };
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, timerproc);
     SendMessageW(window->sikistir(), BM_CLICK, 0, 0);
+    KillTimer(nullptr, timer);
+    ontimer = nullptr;
     EXPECT_NO_THROW(window->rethrowpending());
-    EXPECT_FALSE(enabled.empty());
+    ASSERT_GE(enabled.size(), 5u);
     EXPECT_EQ(enabled, std::vector<bool>(enabled.size(), false));
     EXPECT_EQ(ui.shown.size(), 1u) << "the change ran more than once";
+    expectchanged();
     EXPECT_TRUE(IsWindowEnabled(window->sikistir()));
     EXPECT_EQ(GetFocus(), window->sikistir());
 }
