@@ -3,6 +3,7 @@
 // decided before Qt is started; it never takes the user's locale, so the C
 // library keeps its "C" rules there. The window runs under the user's locale,
 // with C's case rules for the ODBC driver manager and drivers (Application).
+#include "app/exitstatus.h"
 #include "app/headless.h"
 #include "application.h"
 #include "label1.h"
@@ -66,7 +67,7 @@ int window(int argc, char** argv) {
     } catch (const std::exception& failure) {
         QMessageBox::critical(nullptr, QString::fromUtf8(hizlikdv::platform::programtitle),
                               QString::fromUtf8(failure.what()));
-        return 1;
+        return hizlikdv::exitstepfailed;  // as a failed step: what ran before it stays
     }
 }
 
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
         }
     } catch (const std::exception& failure) {
         std::cerr << "hata: " << failure.what() << "\n";
-        return 1;
+        return hizlikdv::exitstepfailed;  // as a failed step: what ran before it stays
     }
     if (!hasdisplay()) {
         std::cerr << "hizlikdv: ekran yok, pencere açılamıyor; pencere olmadan: hizlikdv --check ya da "

@@ -1,6 +1,7 @@
 // The Windows program: the window Label1, or the headless mode when the command
 // line asks for it. The headless mode writes to the console that started the
 // program and returns the mode's exit status.
+#include "app/exitstatus.h"
 #include "app/headless.h"
 #include "console.h"
 #include "label1.h"
@@ -57,6 +58,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
         const std::wstring text = hizlikdv::win32window::widen(failure.what());
         const std::wstring title = hizlikdv::win32window::widen(hizlikdv::platform::programtitle);
         MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_ICONERROR);
-        return 1;
+        return hizlikdv::exitstepfailed;  // as a failed step: what ran before it stays
     }
 }
