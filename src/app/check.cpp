@@ -2,7 +2,7 @@
 
 #include "app/checksql.h"
 #include "app/vatchange.h"
-#include "database/access.h"
+#include "database/adodb.h"
 #include "database/connection.h"
 #include "platform/ascii.h"
 

@@ -1,7 +1,7 @@
 #include "app/connectionsettings.h"
 
 #include "app/filewrite.h"
-#include "database/access.h"
+#include "database/adodb.h"
 #include "database/connection.h"
 #include "database/odbc.h"
 #include "platform/ascii.h"

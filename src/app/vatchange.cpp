@@ -1,6 +1,6 @@
 #include "app/vatchange.h"
 
-#include "database/access.h"
+#include "database/adodb.h"
 #include "database/connection.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // and how the connection is opened from the settings file.
 #pragma once
 
-#include "database/access.h"
+#include "database/adodb.h"
 #include "platform/failure.h"
 #include "platform/numberformat.h"
 #include "platform/uiservices.h"

@@ -3,7 +3,7 @@
 #include "app/check.h"
 
 #include "app/headless.h"
-#include "database/access.h"
+#include "database/adodb.h"
 #include "database/connection.h"
 #include "database/connstring.h"
 #include "support/freshstart.h"

@@ -4,7 +4,7 @@
 // statements run as the click runs them. What the window and --apply make of the
 // report is what the user sees.
 #include "app/vatchange.h"
-#include "database/access.h"
+#include "database/adodb.h"
 #include "database/connection.h"
 #include "database/connstring.h"
 #include "faults/frontends.h"
