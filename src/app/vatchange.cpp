@@ -2,6 +2,7 @@
 
 #include "database/adodb.h"
 #include "database/connection.h"
+#include "database/transaction.h"
 
 #include <algorithm>
 
@@ -139,15 +140,16 @@ Report run(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings
     // A connection of an earlier click may still be open: the server path keeps
     // it and refuses a new string on it. The statements then run on it, so their
     // results tell the outcome; the reason stays in the report as a note.
-    if (cause && connection::conn->isopen()) {
-        Report report = runstatements(std::nullopt, hooks);
+    database::Connection& connection = *connection::conn;
+    if (cause && connection.isopen()) {
+        Report report = runstatements(connection, std::nullopt, hooks);
         report.note = "Ayarlardaki bağlantı açılamadı, önceki bağlantı kullanıldı: " + oneline(*cause);
         return report;
     }
-    return runstatements(cause, hooks);
+    return runstatements(connection, cause, hooks);
 }
 
-Report runstatements(const std::optional<std::string>& cause, const Hooks& hooks) {
+Report runstatements(database::Connection& connection, const std::optional<std::string>& cause, const Hooks& hooks) {
     Report report;
     // Each step commits on its own; one that fails does not stop the next.
     for (std::size_t i = 0; i < statements.size(); ++i) {
@@ -157,7 +159,7 @@ Report runstatements(const std::optional<std::string>& cause, const Hooks& hooks
             return report;
         }
         if (hooks.started) hooks.started(i);
-        report.steps[i] = runstep(i, hooks.stop);
+        report.steps[i] = runstep(connection, i, hooks.stop);
         if (report.steps[i].cancelled) {
             report.outcome = Outcome::interrupted;
             report.stoppedat = i;
@@ -199,9 +201,8 @@ bool counttrue(database::Connection& connection, std::size_t i, long rows) {
 // The change is undone and made again in a new transaction between two counts
 // of the matching rows: those that matched before and no longer match after are
 // the ones that it changed (none where a trigger ignores the change).
-long recount(database::Connection& connection, std::size_t i) {
-    connection.rollbacktrans();
-    connection.begintrans();
+long recount(database::Connection& connection, database::Transaction& transaction, std::size_t i) {
+    transaction.restart();
     long before = matching(connection, i);
     if (before == 0) return 0;
     connection.execute(statements[i].sql);
@@ -210,25 +211,21 @@ long recount(database::Connection& connection, std::size_t i) {
 
 }  // namespace
 
-StepResult runstep(std::size_t i, const std::function<bool()>& stop) {
+StepResult runstep(database::Connection& connection, std::size_t i, const std::function<bool()>& stop) {
     StepResult result;
-    database::Connection& connection = *connection::conn;
-    bool begun = false;
+    // Leaving the scope without a commit, by a failure or a cancel, rolls back.
     auto failure = ignorefailure([&] {
-        connection.begintrans();
-        begun = true;
+        database::Transaction transaction(connection);
         long rows = connection.execute(statements[i].sql);
-        if (!counttrue(connection, i, rows)) rows = recount(connection, i);
+        if (!counttrue(connection, i, rows)) rows = recount(connection, transaction, i);
         if (stop && stop()) {
             result.cancelled = true;
-            connection.rollbacktrans();
             return;
         }
-        connection.committrans();
+        transaction.commit();
         result.rows = rows;
     });
     if (failure) {
-        if (begun) ignorefailure([&] { connection.rollbacktrans(); });
         result.rows.reset();
         result.error = failure->description();
         result.cancelled = result.cancelled || (stop && stop());

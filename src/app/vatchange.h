@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace hizlikdv::database {
+class Connection;
+}
+
 namespace hizlikdv::vatchange {
 
 struct Statement {
@@ -86,13 +90,14 @@ std::string oneline(std::string text);
 // program when the user answers No to the Jet question.
 Report run(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings, const Hooks& hooks = {});
 
-// The statements of run on conn as it stands, after a connection attempt that
-// failed for cause (nothing: it opened). run is connect followed by this; a
-// caller that opens conn another way (an ODBC string passed through) gets the
-// same report.
-Report runstatements(const std::optional<std::string>& cause, const Hooks& hooks = {});
+// The statements of run on connection as it stands, after a connection attempt
+// that failed for cause (nothing: it opened). run is connect followed by this on
+// conn; a caller that opens a connection another way (an ODBC string passed
+// through) gets the same report.
+Report runstatements(database::Connection& connection, const std::optional<std::string>& cause,
+                     const Hooks& hooks = {});
 
-// Step i alone on conn, whole or nothing: in a transaction of its own, committed
+// Step i alone on connection, whole or nothing: in a transaction of its own, committed
 // when the statement succeeds, rolled back when it fails or when stop answers
 // true after it ran. Where the engine's count of changed rows cannot be taken as
 // it is (0 from a view, which SQLite gives for rows changed through an INSTEAD
@@ -100,7 +105,7 @@ Report runstatements(const std::optional<std::string>& cause, const Hooks& hooks
 // made again in a new transaction between two counts of the matching rows: the
 // rows that matched before and no longer match after are those that it changed.
 // Plain tables keep the engine's count: no second scan.
-StepResult runstep(std::size_t i, const std::function<bool()>& stop = {});
+StepResult runstep(database::Connection& connection, std::size_t i, const std::function<bool()>& stop = {});
 
 // The Click of sikistir: run, then the message box of the report.
 void click(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings);

@@ -97,7 +97,7 @@ TEST_P(PgCheck, CountsAndValuesAreTheServersAndNothingChanges) {
     std::string before = pgdump(odbc);
 
     openreadonly(odbc);
-    check::Result result = check::runtables();
+    check::Result result = check::runtables(*connection::conn);
     // The session that --check reads on cannot write.
     EXPECT_THROW(connection::conn->execute("UPDATE grub SET kdv = NULL"), Failure);
     freshstart();
