@@ -233,6 +233,10 @@ std::vector<std::string> Result::lines() const {
 }
 
 Result run(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings) {
+    return run(ui, database::readsettings(settings));
+}
+
+Result run(platform::UiServices& ui, const database::ConnectionSettings& settings) {
     if (auto cause = vatchange::connect(ui, settings, /*readonly=*/true)) {
         Result result;
         result.cause = *cause;

@@ -14,7 +14,8 @@
 
 namespace hizlikdv::database {
 class Connection;
-}
+struct ConnectionSettings;
+}  // namespace hizlikdv::database
 
 namespace hizlikdv::check {
 
@@ -58,6 +59,8 @@ struct Result {
 };
 
 // Opens the database read-only as the change opens it, and reads.
+Result run(platform::UiServices& ui, const database::ConnectionSettings& settings);
+// The same with the settings read once from location.
 Result run(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings);
 
 // The look at connection as it stands: run passes conn once it has opened it; a

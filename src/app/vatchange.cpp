@@ -124,7 +124,7 @@ std::string oneline(std::string text) {
     return text;
 }
 
-std::optional<std::string> connect(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings,
+std::optional<std::string> connect(platform::UiServices& ui, const database::ConnectionSettings& settings,
                                    bool readonly) {
     try {
         if (auto failure = connection::opendatabase(ui, settings, readonly))
@@ -136,6 +136,10 @@ std::optional<std::string> connect(platform::UiServices& ui, const ayarmodul::Se
 }
 
 Report run(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings, const Hooks& hooks) {
+    return run(ui, database::readsettings(settings), hooks);
+}
+
+Report run(platform::UiServices& ui, const database::ConnectionSettings& settings, const Hooks& hooks) {
     std::optional<std::string> cause = connect(ui, settings);
     // A connection of an earlier click may still be open: the server path keeps
     // it and refuses a new string on it. The statements then run on it, so their

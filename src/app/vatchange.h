@@ -13,7 +13,8 @@
 
 namespace hizlikdv::database {
 class Connection;
-}
+struct ConnectionSettings;
+}  // namespace hizlikdv::database
 
 namespace hizlikdv::vatchange {
 
@@ -80,7 +81,7 @@ std::string stepline(std::size_t step, const StepResult& result);
 // opendatabase, and why it failed in words for the user: the settings file or
 // value at fault, or the driver's reason for a failed connection. Nothing when
 // the connection opened. With readonly, as opendatabase opens it read-only.
-std::optional<std::string> connect(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings,
+std::optional<std::string> connect(platform::UiServices& ui, const database::ConnectionSettings& settings,
                                    bool readonly = false);
 
 // A driver's text may span lines; reports give every reason on one line.
@@ -88,6 +89,8 @@ std::string oneline(std::string text);
 
 // opendatabase, then the four statements, each on its own, on conn. Ends the
 // program when the user answers No to the Jet question.
+Report run(platform::UiServices& ui, const database::ConnectionSettings& settings, const Hooks& hooks = {});
+// The same with the settings read once from location, for this click alone.
 Report run(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings, const Hooks& hooks = {});
 
 // The statements of run on connection as it stands, after a connection attempt

@@ -290,7 +290,7 @@ TEST_F(Check, ReadOnlyConnectionRefusesToWrite) {
     std::string before = dumpdb(db);
     database::Connection connection;
     connection.readonly(true);
-    connection.connectionstring(connection::jetstring(db, ""));
+    connection.connectionstring(database::jetstring(db, ""));
     connection.open();
     EXPECT_THROW(connection.execute("UPDATE grub SET kdv = '10' WHERE kdv = '8'"), Failure);
     connection.close();
