@@ -4,7 +4,7 @@
 
 #include "app/checksql.h"
 #include "app/vatchange.h"
-#include "database/access.h"
+#include "database/adodb.h"
 #include "database/connection.h"
 #include "platform/ascii.h"
 
@@ -18,12 +18,12 @@ namespace {
 // A group's counts and a table's totals keep one field for each rate.
 static_assert(rates::rates.size() == 2, "KdvCount and TableCheck hold a count for each of the two rates");
 
-// Reads all rows of a query on the shared connection, with a recordset of its own
-// so that the shared one stays as it was; row returns false to stop early.
+// Reads all rows of a query with a recordset of its own, so that the shared one
+// stays as it was; row returns false to stop early.
 template <class Row>
-void eachrow(const std::string& sql, Row&& row) {
+void eachrow(database::Connection& connection, const std::string& sql, Row&& row) {
     database::Recordset records;
-    records.open(sql, *connection::conn);
+    records.open(sql, connection);
     for (; records.isopen() && !records.eof(); records.movenext())
         if (!row(records)) return;
 }
@@ -33,10 +33,11 @@ long whole(const Value& value) { return value.empty() ? 0 : static_cast<long>(va
 bool nearmiss(const KdvCount& count) { return count.match8 + count.match18 < count.rows && rateof(count.value); }
 
 // The groups of stored values; false when a group holds more than one.
-bool readgroups(const std::string& sql, Engine engine, std::vector<KdvCount>& values) {
+bool readgroups(database::Connection& connection, const std::string& sql, Engine engine,
+                std::vector<KdvCount>& values) {
     bool single = true;
     values.clear();
-    eachrow(sql, [&](database::Recordset& r) {
+    eachrow(connection, sql, [&](database::Recordset& r) {
         values.push_back({storedof(engine, r, valuecolumn), whole(r.field(0)), whole(r.field(1)), whole(r.field(2))});
         single = single && whole(r.field(singlecolumn)) == 1;
         return true;
@@ -44,9 +45,9 @@ bool readgroups(const std::string& sql, Engine engine, std::vector<KdvCount>& va
     return single;
 }
 
-void readvalues(Engine engine, TableCheck& result) {
-    if (!readgroups(valuesquery(engine, result.table), engine, result.values))
-        readgroups(valuesquery(engine, result.table, /*exact=*/true), engine, result.values);
+void readvalues(database::Connection& connection, Engine engine, TableCheck& result) {
+    if (!readgroups(connection, valuesquery(engine, result.table), engine, result.values))
+        readgroups(connection, valuesquery(engine, result.table, /*exact=*/true), engine, result.values);
     long would8 = 0, would18 = 0;
     for (const auto& count : result.values) {
         would8 += count.match8;
@@ -62,13 +63,14 @@ void readvalues(Engine engine, TableCheck& result) {
 
 // The columns that let the owner find a row: the primary key from the driver's
 // catalogue (in SQLite the rowid when there is none), and a name column.
-std::vector<std::vector<std::string>> rowcolumns(Engine engine, const std::string& table) {
+std::vector<std::vector<std::string>> rowcolumns(database::Connection& connection, Engine engine,
+                                                 const std::string& table) {
     std::vector<std::string> keys;
-    ignorefailure([&] { keys = connection::conn->primarykey(table); });
+    ignorefailure([&] { keys = connection.primarykey(table); });
     std::vector<std::string> all;
     ignorefailure([&] {
         database::Recordset records;
-        records.open(columnsquery(engine, table), *connection::conn);
+        records.open(columnsquery(engine, table), connection);
         for (int i = 0; records.isopen() && i < records.fieldcount(); ++i) all.push_back(records.fieldname(i));
     });
     std::optional<std::string> name = namecolumn(all);
@@ -85,7 +87,8 @@ std::vector<std::vector<std::string>> rowcolumns(Engine engine, const std::strin
     return choices;
 }
 
-void readrows(Engine engine, TableCheck& result, const std::vector<std::string>& columns) {
+void readrows(database::Connection& connection, Engine engine, TableCheck& result,
+              const std::vector<std::string>& columns) {
     // The rows query finds every row that may hold a near miss; the value itself
     // tells which do.
     auto identity = [](const Stored& value) { return std::pair(value.kind, value.bytes); };
@@ -96,7 +99,7 @@ void readrows(Engine engine, TableCheck& result, const std::vector<std::string>&
         total += count.rows - count.match8 - count.match18;
     }
     std::vector<NearMissRow> rows;
-    eachrow(rowsquery(engine, result.table, columns), [&](database::Recordset& r) {
+    eachrow(connection, rowsquery(engine, result.table, columns), [&](database::Recordset& r) {
         NearMissRow row;
         row.kdv = storedof(engine, r, static_cast<int>(columns.size()));
         if (!nearmisses.count(identity(row.kdv))) return true;
@@ -113,23 +116,23 @@ void readrows(Engine engine, TableCheck& result, const std::vector<std::string>&
     result.morerows = std::max(0L, total - static_cast<long>(result.rows.size()));
 }
 
-void listrows(Engine engine, TableCheck& result) {
+void listrows(database::Connection& connection, Engine engine, TableCheck& result) {
     std::optional<Failure> failure;
-    for (const auto& columns : rowcolumns(engine, result.table)) {
-        failure = ignorefailure([&] { readrows(engine, result, columns); });
+    for (const auto& columns : rowcolumns(connection, engine, result.table)) {
+        failure = ignorefailure([&] { readrows(connection, engine, result, columns); });
         if (!failure) return;
     }
     result.rowserror = failure->description();
 }
 
-TableCheck checktable(Engine engine, const std::string& table) {
+TableCheck checktable(database::Connection& connection, Engine engine, const std::string& table) {
     TableCheck result{table, {}, {}, {}, {}, {}, 0, {}, {}};
-    auto failure = ignorefailure([&] { readvalues(engine, result); });
+    auto failure = ignorefailure([&] { readvalues(connection, engine, result); });
     if (failure) {
         result = TableCheck{table, {}, {}, {}, {}, {}, 0, failure->description(), {}};
         return result;
     }
-    if (!result.nearmisses.empty()) listrows(engine, result);
+    if (!result.nearmisses.empty()) listrows(connection, engine, result);
     return result;
 }
 
@@ -235,20 +238,24 @@ std::vector<std::string> Result::lines() const {
 }
 
 Result run(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings) {
+    return run(ui, database::readsettings(settings));
+}
+
+Result run(platform::UiServices& ui, const database::ConnectionSettings& settings) {
     if (auto cause = vatchange::connect(ui, settings, /*readonly=*/true)) {
         Result result;
         result.cause = *cause;
         return result;
     }
-    return runtables();
+    return runtables(*connection::conn);
 }
 
-Result runtables() {
+Result runtables(database::Connection& connection) {
     Result result;
     std::string dbms;
-    ignorefailure([&] { dbms = connection::conn->dbmsname(); });
+    ignorefailure([&] { dbms = connection.dbmsname(); });
     Engine engine = engineof(dbms);
-    for (const auto& table : rates::tables) result.tables.push_back(checktable(engine, table.name));
+    for (const auto& table : rates::tables) result.tables.push_back(checktable(connection, engine, table.name));
     return result;
 }
 

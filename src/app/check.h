@@ -13,6 +13,11 @@
 #include <string>
 #include <vector>
 
+namespace hizlikdv::database {
+class Connection;
+struct ConnectionSettings;
+}  // namespace hizlikdv::database
+
 namespace hizlikdv::check {
 
 // One value of the kdv column: how many rows hold it, and how many of those the
@@ -55,11 +60,14 @@ struct Result {
 };
 
 // Opens the database read-only as the change opens it, and reads.
+Result run(platform::UiServices& ui, const database::ConnectionSettings& settings);
+// The same with the settings read once from location.
 Result run(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings);
 
-// The look at conn as it stands, opened another way (an ODBC string passed
-// through).
-Result runtables();
+// The look at connection as it stands: run passes conn once it has opened it; a
+// caller that opens a connection another way (an ODBC string passed through)
+// passes that.
+Result runtables(database::Connection& connection);
 
 // The name column among a table's columns: ad, adi, urunadi and the like,
 // without regard to case or Turkish letters; nothing when none is.

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "app/storedvalue.h"
-#include "database/access.h"
+#include "database/adodb.h"
 
 #include <string>
 #include <vector>

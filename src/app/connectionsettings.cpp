@@ -3,8 +3,7 @@
 #include "app/texts.h"
 
 #include "app/filewrite.h"
-#include "database/access.h"
-#include "database/connection.h"
+#include "database/adodb.h"
 #include "database/odbc.h"
 #include "platform/ascii.h"
 #include "platform/codepage.h"
@@ -97,22 +96,7 @@ void checkserver(const ConnectionSettings& s, std::vector<std::string>& problems
 }  // namespace
 
 ConnectionSettings loadsettings(const ayarmodul::SettingsLocation& location) {
-    std::string file = location.build();
-    ConnectionSettings s;
-    auto engine = number(readkey(file, "veritabani"));
-    s.databasefile = !engine || *engine == 1.0;
-    s.path = readkey(file, "ip");
-    s.jetpassword = readkey(file, "jetsifre");
-    s.server = readkey(file, "sqladi");
-    s.port = readkey(file, "port");
-    s.database = readkey(file, "sqldata");
-    auto signin = number(readkey(file, "sql_baglanti_sekli"));
-    s.windowssignin = signin == 0.0;
-    s.user = readkey(file, "sqlkullanici");
-    s.password = readkey(file, "sqlsifre");
-    s.driver = readkey(file, "sqlsurucu");
-    s.odbc = readkey(file, "odbc");
-    return s;
+    return database::readsettings(location);
 }
 
 std::vector<std::string> validate(const ConnectionSettings& s) {
@@ -152,21 +136,9 @@ void savesettings(const ayarmodul::SettingsLocation& location, const ConnectionS
 }
 
 std::string tryconnection(const ConnectionSettings& s) {
-    // As opendatabase opens each engine, on a connection of its own.
     database::Connection trial;
     try {
-        if (s.databasefile) {
-            std::string password = s.jetpassword.empty() ? connection::defaultjetpassword : s.jetpassword;
-            trial.connectionstring(connection::jetstring(s.path, password));
-            trial.property(database::jetpasswordproperty, password);
-        } else {
-            trial.cursorlocation(database::aduseclient);
-            trial.commandtimeout(5);
-            trial.connectionstring(
-                connection::sqlserverstring(s.windowssignin, s.database, s.server, s.port, s.user, s.password));
-            if (!s.driver.empty()) trial.property(database::sqlserverdriverproperty, s.driver);
-        }
-        trial.open();
+        database::open(trial, s);
     } catch (const Failure& failure) {
         return "Bağlantı kurulamadı:\n" + failure.description();
     }

@@ -3,6 +3,7 @@
 // Knows no toolkit.
 #pragma once
 
+#include "database/connectionsettings.h"
 #include "settings/ayarmodul.h"
 
 #include <string>
@@ -10,26 +11,12 @@
 
 namespace hizlikdv::app {
 
-// The keys of section ayar that the dialog owns. Every other key of the file
-// (odbc among them) is left as it is.
-struct ConnectionSettings {
-    bool databasefile = true;    // veritabani=1; else SQL Server
-    std::string path;            // ip
-    std::string jetpassword;     // jetsifre
-    std::string server;          // sqladi
-    std::string port;            // port
-    std::string database;        // sqldata
-    bool windowssignin = false;  // sql_baglanti_sekli=0
-    std::string user;            // sqlkullanici
-    std::string password;        // sqlsifre
-    std::string driver;          // sqlsurucu
-    // Read, never written: a whole ODBC string, which the program takes in
-    // place of the values above when it is there (see odbcnote).
-    std::string odbc;  // odbc
-};
+// The connection settings as the program reads them; the dialog owns every key
+// of it but odbc, which it leaves as it is (see odbcnote).
+using ConnectionSettings = database::ConnectionSettings;
 
-// The values in the settings file; a missing file or key reads as empty (a
-// missing file as a database file with no path).
+// The values in the settings file (database::readsettings); a missing file or
+// key reads as empty (a missing file as a database file with no path).
 ConnectionSettings loadsettings(const ayarmodul::SettingsLocation& location);
 
 // What is wrong with the values, one Turkish sentence each; empty when nothing is.
@@ -46,11 +33,11 @@ std::string odbcnote(const ConnectionSettings& settings);
 // says in Turkish which file could not be written and why.
 void savesettings(const ayarmodul::SettingsLocation& location, const ConnectionSettings& settings);
 
-// Opens a connection of its own with the values as given (the string that
-// opendatabase builds for them), runs nothing, and closes it. "Bağlantı kuruldu."
-// or the reason in Turkish; never a password. Waits for the server at most the
-// login timeout (15 s): call it off the user-interface thread. An empty Access
-// password means the built-in default, as opendatabase takes it.
+// Opens a connection of its own with the values as given, as opendatabase opens
+// them (database::open; an odbc value, when the values hold one, included), runs
+// nothing, and closes it. "Bağlantı kuruldu." or the reason in Turkish; never a
+// password. Waits for the server at most the login timeout (15 s): call it off
+// the user-interface thread.
 std::string tryconnection(const ConnectionSettings& settings);
 
 // The ODBC drivers that this program can use (those of its own bitness).

@@ -1,6 +1,6 @@
 #include "app/runner.h"
 
-#include "database/access.h"
+#include "database/adodb.h"
 #include "database/connection.h"
 #include "database/connstring.h"
 #include "platform/ascii.h"

@@ -2,6 +2,8 @@
 
 #include "app/filewrite.h"
 #include "platform/codepage.h"
+#include "platform/filekind.h"
+#include "platform/profile.h"
 #include "platform/fspath.h"
 
 #include <fstream>
@@ -56,6 +58,12 @@ bool multibyteutf8(const std::string& text) {
 }  // namespace
 
 Encoding settingsencoding(const std::string& path) {
+    // Only an ordinary file of a sane size is looked into: a FIFO would wait for
+    // a writer, a device would feed bytes without end. Such a file is refused
+    // with its own reason where the settings are read.
+    const platform::FileFacts facts = platform::lookat(path);
+    if (facts.kind != platform::FileKind::regular || facts.size > platform::profilesizelimit)
+        return Encoding::windows1254;
     std::string bytes = readbytes(path);
     if (bytes.compare(0, utf8mark.size(), utf8mark) == 0) return Encoding::utf8bom;
     return multibyteutf8(bytes) ? Encoding::utf8 : Encoding::windows1254;

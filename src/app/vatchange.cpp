@@ -1,7 +1,8 @@
 #include "app/vatchange.h"
 
-#include "database/access.h"
+#include "database/adodb.h"
 #include "database/connection.h"
+#include "database/transaction.h"
 
 #include <algorithm>
 
@@ -87,7 +88,7 @@ std::string oneline(std::string text) {
     return text;
 }
 
-std::optional<std::string> connect(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings,
+std::optional<std::string> connect(platform::UiServices& ui, const database::ConnectionSettings& settings,
                                    bool readonly) {
     try {
         if (auto failure = connection::opendatabase(ui, settings, readonly))
@@ -99,19 +100,24 @@ std::optional<std::string> connect(platform::UiServices& ui, const ayarmodul::Se
 }
 
 Report run(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings, const Hooks& hooks) {
+    return run(ui, database::readsettings(settings), hooks);
+}
+
+Report run(platform::UiServices& ui, const database::ConnectionSettings& settings, const Hooks& hooks) {
     std::optional<std::string> cause = connect(ui, settings);
     // A connection of an earlier click may still be open: the server path keeps
     // it and refuses a new string on it. The statements then run on it, so their
     // results tell the outcome; the reason stays in the report as a note.
-    if (cause && connection::conn->isopen()) {
-        Report report = runstatements(std::nullopt, hooks);
+    database::Connection& connection = *connection::conn;
+    if (cause && connection.isopen()) {
+        Report report = runstatements(connection, std::nullopt, hooks);
         report.note = "Ayarlardaki bağlantı açılamadı, önceki bağlantı kullanıldı: " + oneline(*cause);
         return report;
     }
-    return runstatements(cause, hooks);
+    return runstatements(connection, cause, hooks);
 }
 
-Report runstatements(const std::optional<std::string>& cause, const Hooks& hooks) {
+Report runstatements(database::Connection& connection, const std::optional<std::string>& cause, const Hooks& hooks) {
     Report report;
     // Each step commits on its own; one that fails does not stop the next.
     for (std::size_t i = 0; i < rates::stepcount; ++i) {
@@ -121,7 +127,7 @@ Report runstatements(const std::optional<std::string>& cause, const Hooks& hooks
             return report;
         }
         if (hooks.started) hooks.started(i);
-        report.steps[i] = runstep(i, hooks.stop);
+        report.steps[i] = runstep(connection, i, hooks.stop);
         if (report.steps[i].cancelled) {
             report.outcome = Outcome::interrupted;
             report.stoppedat = i;
@@ -163,9 +169,8 @@ bool counttrue(database::Connection& connection, std::size_t i, long rows) {
 // The change is undone and made again in a new transaction between two counts
 // of the matching rows: those that matched before and no longer match after are
 // the ones that it changed (none where a trigger ignores the change).
-long recount(database::Connection& connection, std::size_t i) {
-    connection.rollbacktrans();
-    connection.begintrans();
+long recount(database::Connection& connection, database::Transaction& transaction, std::size_t i) {
+    transaction.restart();
     long before = matching(connection, i);
     if (before == 0) return 0;
     connection.execute(rates::statement(i));
@@ -174,25 +179,21 @@ long recount(database::Connection& connection, std::size_t i) {
 
 }  // namespace
 
-StepResult runstep(std::size_t i, const std::function<bool()>& stop) {
+StepResult runstep(database::Connection& connection, std::size_t i, const std::function<bool()>& stop) {
     StepResult result;
-    database::Connection& connection = *connection::conn;
-    bool begun = false;
+    // Leaving the scope without a commit, by a failure or a cancel, rolls back.
     auto failure = ignorefailure([&] {
-        connection.begintrans();
-        begun = true;
+        database::Transaction transaction(connection);
         long rows = connection.execute(rates::statement(i));
-        if (!counttrue(connection, i, rows)) rows = recount(connection, i);
+        if (!counttrue(connection, i, rows)) rows = recount(connection, transaction, i);
         if (stop && stop()) {
             result.cancelled = true;
-            connection.rollbacktrans();
             return;
         }
-        connection.committrans();
+        transaction.commit();
         result.rows = rows;
     });
     if (failure) {
-        if (begun) ignorefailure([&] { connection.rollbacktrans(); });
         result.rows.reset();
         result.error = failure->description();
         result.cancelled = result.cancelled || (stop && stop());

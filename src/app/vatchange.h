@@ -13,6 +13,11 @@
 #include <string>
 #include <vector>
 
+namespace hizlikdv::database {
+class Connection;
+struct ConnectionSettings;
+}  // namespace hizlikdv::database
+
 namespace hizlikdv::vatchange {
 
 struct StepResult {
@@ -67,7 +72,7 @@ std::string stepline(std::size_t step, const StepResult& result);
 // opendatabase, and why it failed in words for the user: the settings file or
 // value at fault, or the driver's reason for a failed connection. Nothing when
 // the connection opened. With readonly, as opendatabase opens it read-only.
-std::optional<std::string> connect(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings,
+std::optional<std::string> connect(platform::UiServices& ui, const database::ConnectionSettings& settings,
                                    bool readonly = false);
 
 // A driver's text may span lines; reports give every reason on one line.
@@ -75,15 +80,18 @@ std::string oneline(std::string text);
 
 // opendatabase, then the four statements, each on its own, on conn. Ends the
 // program when the user answers No to the Jet question.
+Report run(platform::UiServices& ui, const database::ConnectionSettings& settings, const Hooks& hooks = {});
+// The same with the settings read once from location, for this click alone.
 Report run(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings, const Hooks& hooks = {});
 
-// The statements of run on conn as it stands, after a connection attempt that
-// failed for cause (nothing: it opened). run is connect followed by this; a
-// caller that opens conn another way (an ODBC string passed through) gets the
-// same report.
-Report runstatements(const std::optional<std::string>& cause, const Hooks& hooks = {});
+// The statements of run on connection as it stands, after a connection attempt
+// that failed for cause (nothing: it opened). run is connect followed by this on
+// conn; a caller that opens a connection another way (an ODBC string passed
+// through) gets the same report.
+Report runstatements(database::Connection& connection, const std::optional<std::string>& cause,
+                     const Hooks& hooks = {});
 
-// Step i alone on conn, whole or nothing: in a transaction of its own, committed
+// Step i alone on connection, whole or nothing: in a transaction of its own, committed
 // when the statement succeeds, rolled back when it fails or when stop answers
 // true after it ran. Where the engine's count of changed rows cannot be taken as
 // it is (0 from a view, which SQLite gives for rows changed through an INSTEAD
@@ -91,6 +99,6 @@ Report runstatements(const std::optional<std::string>& cause, const Hooks& hooks
 // made again in a new transaction between two counts of the matching rows: the
 // rows that matched before and no longer match after are those that it changed.
 // Plain tables keep the engine's count: no second scan.
-StepResult runstep(std::size_t i, const std::function<bool()>& stop = {});
+StepResult runstep(database::Connection& connection, std::size_t i, const std::function<bool()>& stop = {});
 
 }  // namespace hizlikdv::vatchange

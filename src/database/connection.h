@@ -2,7 +2,8 @@
 // and how the connection is opened from the settings file.
 #pragma once
 
-#include "database/access.h"
+#include "database/adodb.h"
+#include "database/connectionsettings.h"
 #include "platform/failure.h"
 #include "platform/numberformat.h"
 #include "platform/uiservices.h"
@@ -40,21 +41,24 @@ extern Reference<database::Recordset> rs;
 extern Value datedelim;     // "#" once Jet was chosen, "'" once SQL Server was
 extern Value sqlconnected;  // 1 once a SQL Server connection has opened
 
-// The Jet database password used when the setting jetsifre reads empty.
-inline constexpr const char* defaultjetpassword = "quenlorba";
+// The Jet database password taken when the setting jetsifre is empty.
+using database::defaultjetpassword;
 
-// Opens conn from the settings that settings locates (section ayar, veritabani
-// selecting Jet with 1 and SQL Server with any other number). The setting odbc,
-// read last, replaces the connection string built for either engine when it is
-// not empty: a whole ODBC string, passed to the driver manager as it stands
-// (on the SQL Server path sql_baglanti_sekli is then not read as a number).
-// Handles its own failures: with Jet it asks the user whether to go on and ends
-// the program on No; with SQL Server it returns without a word. In both cases the
-// failure that it handled comes back, for a caller that wants to tell the user;
-// nothing comes back when the connection opened.
-// Raises Failure only when veritabani does not read as a number (a missing
-// settings file included): the description then names the cause.
-// With readonly, conn is opened as Connection::readonly describes.
+// Opens conn from settings as database::open does for their engine (a database
+// file with veritabani 1, SQL Server with any other number; the setting odbc, when
+// not empty, replaces the connection string of either). The database file path
+// starts from a fresh conn; the server path works on the conn that it finds and
+// processes pending window events at five points (before, during and after the
+// opening). Handles its own failures: with a database file it asks the user
+// whether to go on and ends the program on No; with SQL Server it returns
+// without a word. In both cases the failure that it handled comes back, for a
+// caller that wants to tell the user; nothing comes back when the connection
+// opened. Raises settings.noengine, when it is set, before anything else: no
+// event processed, no state touched. With readonly, conn is opened as
+// Connection::readonly describes.
+std::optional<Failure> opendatabase(platform::UiServices& ui, const database::ConnectionSettings& settings,
+                                    bool readonly = false);
+// The same with the settings read from location (database::readsettings).
 std::optional<Failure> opendatabase(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings,
                                     bool readonly = false);
 
@@ -77,11 +81,5 @@ void openrecords(std::string source);
 std::string formatnumber(Value value);
 // The same by the number settings given.
 std::string formatnumber(Value value, const platform::NumberFormat& format);
-
-// The connection strings as the module builds them; every value is quoted with
-// oledbquote, so that a value without special characters goes in unchanged.
-std::string jetstring(const std::string& ip, const std::string& password);
-std::string sqlserverstring(bool integrated, const std::string& sqldata, const std::string& sqladi,
-                            const std::string& port, const std::string& sqlkullanici, const std::string& sqlsifre);
 
 }  // namespace hizlikdv::connection

@@ -1,6 +1,7 @@
 // What the ODBC drivers need that differs between the platforms: texts for
 // drivers without wide functions, the drivers taken when the settings name none,
-// the form of a SQLite path, and the name the SQLite driver is installed under.
+// the form of a SQLite path, the name the SQLite driver is installed under, and
+// what to do when Windows sign-in fails.
 #pragma once
 
 #include <string>
@@ -11,6 +12,10 @@ namespace hizlikdv::database {
 // files, and for SQL Server.
 extern const char* const defaultsqlitedriver;
 extern const char* const defaultsqlserverdriver;
+
+// What follows the driver's text when a connection with Windows sign-in fails:
+// how to sign in where the platform cannot; empty where it can.
+extern const char* const windowssigninadvice;
 
 // A SQLite database path as the SQLite driver takes it in its connection string,
 // opened read-only where the form of the path can say so (elsewhere the driver's

@@ -12,6 +12,13 @@ namespace hizlikdv::database {
 const char* const defaultsqlitedriver = unixsqlitedriver;
 const char* const defaultsqlserverdriver = "FreeTDS";
 
+// Outside Windows, Windows sign-in needs a Kerberos ticket; without one FreeTDS
+// gives up before it sends a login and says only that it could not connect.
+const char* const windowssigninadvice =
+    "Windows ile oturum açma (sql_baglanti_sekli=0) bu bilgisayarda yapılamadı: Windows "
+    "dışında bir Kerberos bileti ister. SQL Server kullanıcısıyla bağlanmak için "
+    "sql_baglanti_sekli=1 yazın, sqlkullanici ve sqlsifre değerlerini doldurun.";
+
 // The SQLite driver has no wide functions, so unixODBC narrows the connection
 // string for it, and leaves too little room for UTF-8: a path with more than one
 // byte beyond its characters (two Turkish letters) comes out in Latin-1 and names

@@ -10,6 +10,9 @@ namespace hizlikdv::database {
 const char* const defaultsqlitedriver = windowssqlitedriver;
 const char* const defaultsqlserverdriver = "SQL Server";
 
+// Windows signs in with the user's own account: the driver's text says it all.
+const char* const windowssigninadvice = "";
+
 // The SQLite driver splits its string at every ';' and knows no braces, so the path
 // goes in bare and cannot hold a ';'. A read-only open relies on the driver's
 // access mode and the engine's own setting.

@@ -3,7 +3,7 @@
 #include "app/check.h"
 
 #include "app/headless.h"
-#include "database/access.h"
+#include "database/adodb.h"
 #include "database/connection.h"
 #include "database/connstring.h"
 #include "support/freshstart.h"
@@ -290,7 +290,7 @@ TEST_F(Check, ReadOnlyConnectionRefusesToWrite) {
     std::string before = dumpdb(db);
     database::Connection connection;
     connection.readonly(true);
-    connection.connectionstring(connection::jetstring(db, ""));
+    connection.connectionstring(database::jetstring(db, ""));
     connection.open();
     EXPECT_THROW(connection.execute("UPDATE grub SET kdv = '10' WHERE kdv = '8'"), Failure);
     connection.close();

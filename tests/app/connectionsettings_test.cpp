@@ -18,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -83,6 +87,19 @@ TEST_F(ConnectionSettingsFile, MissingFileLoadsEmptyValues) {
     EXPECT_EQ(app::odbcnote(s), "");
     EXPECT_FALSE(fs::exists(file));
 }
+
+#ifndef _WIN32
+// A FIFO in place of the file would block every read: it is not read at all, and
+// the dialog opens empty.
+TEST_F(ConnectionSettingsFile, FifoIsNotRead) {
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    app::ConnectionSettings s = app::loadsettings(location);
+    EXPECT_TRUE(s.databasefile);
+    EXPECT_EQ(s.path, "");
+    ASSERT_TRUE(s.noengine.has_value());
+    EXPECT_NE(s.noengine->description().find("FIFO"), std::string::npos);
+}
+#endif
 
 app::ConnectionSettings server() {
     app::ConnectionSettings s;
@@ -314,6 +331,19 @@ TEST(TryConnection, MissingFileIsNamedAndNotCreated) {
     std::string answer = app::tryconnection(s);
     EXPECT_EQ(answer.rfind("Bağlantı kurulamadı:\n", 0), 0u) << answer;
     EXPECT_FALSE(fs::exists(s.path));
+}
+
+// Settings as the program reads them: an odbc value is what the program connects
+// with, so it is what is tried.
+TEST(TryConnection, TriesTheOdbcValueOfTheSettings) {
+    TempDir dir;
+    std::string db = dir.file("dukkan.db");
+    makeshopdb(db, {"'8'"}, {});
+    std::string settings = dir.file("PELTA.dll");
+    writesettings(settings,
+                  {{"veritabani", "2"}, {"sqladi", "yok.invalid"}, {"odbc", "Driver={SQLite3};Database=" + db}});
+    app::ConnectionSettings s = app::loadsettings(ayarmodul::NamedFile(settings));
+    EXPECT_EQ(app::tryconnection(s), "Bağlantı kuruldu.");
 }
 
 TEST(TryConnection, MissingDriverIsNamedWithItsBitness) {

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace hizlikdv::testing {
 namespace {
@@ -26,14 +28,8 @@ const std::string question =
     "Bağlantı ayarları açılsınmı  ? ";
 const std::string questiontitle = "MERKEZ BİLGİSAYARA YADA VERİTABANINA BAĞLANILAMIYOR.MERKEZ BİLGİSAYARI KONTROL EDİN";
 
-std::vector<std::string> repeat(const std::string& event, int times) {
-    return std::vector<std::string>(static_cast<std::size_t>(times), event);
-}
-
-std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
+bool happened(const ScriptedUi& ui, const std::string& event) {
+    return std::find(ui.events.begin(), ui.events.end(), event) != ui.events.end();
 }
 
 class OpenDatabase : public FreshStartTest {
@@ -86,7 +82,7 @@ TEST_F(OpenDatabase, EngineThatIsNoNumberFailsToTheCallerAndTouchesNothing) {
             EXPECT_NE(failure.description().find(c.cause), std::string::npos) << failure.description();
         }
         EXPECT_TRUE(ui.shown.empty());
-        EXPECT_EQ(ui.events, repeat("read", 2));  // the read, and the handler's read again
+        EXPECT_FALSE(happened(ui, "doevents"));
         EXPECT_TRUE(datedelim.empty());
         EXPECT_TRUE(sqlconnected.empty());
         EXPECT_TRUE(conn.empty());
@@ -96,7 +92,7 @@ TEST_F(OpenDatabase, EngineThatIsNoNumberFailsToTheCallerAndTouchesNothing) {
     }
 }
 
-TEST_F(OpenDatabase, JetPathOpensTheDatabaseFileWithoutEvents) {
+TEST_F(OpenDatabase, JetPathOpensTheDatabaseFile) {
     makeshopdb(db, {"'8'"}, {"'18'"});
     for (const char* engine : {"1", "01", " 1 "}) {
         SCOPED_TRACE(engine);
@@ -106,7 +102,6 @@ TEST_F(OpenDatabase, JetPathOpensTheDatabaseFileWithoutEvents) {
         EXPECT_TRUE(conn->isopen());
         EXPECT_EQ(datedelim, Value("#"));
         EXPECT_TRUE(sqlconnected.empty());
-        EXPECT_EQ(ui.events, repeat("read", 4));  // veritabani, ip, jetsifre, odbc
         EXPECT_TRUE(ui.shown.empty());
         EXPECT_EQ(conn->execute("UPDATE grub SET kdv = kdv"), 1);
     }
@@ -129,7 +124,6 @@ TEST_F(OpenDatabase, JetFailureAsksAndYesReturns) {
     EXPECT_EQ(ui.shown[0].text, question);
     EXPECT_EQ(ui.shown[0].title, questiontitle);
     EXPECT_EQ(ui.shown[0].style, 36);
-    EXPECT_EQ(ui.events, concat({repeat("read", 5), {"box"}}));
     EXPECT_FALSE(conn->isopen());
     EXPECT_EQ(datedelim, Value("#"));
     EXPECT_FALSE(std::filesystem::exists(dir.file("yok.mdb")));
@@ -147,22 +141,13 @@ TEST_F(OpenDatabase, JetFailureAnsweredNoEndsTheProgram) {
 TEST_F(OpenDatabase, OdbcSettingReplacesTheStringOfEitherEngine) {
     const std::vector<std::string> secrets = {"OdbcSifresi-3", "AnahtarSirri-4"};
     const std::string odbc = "Driver={SQLite3};Database=" + db + ";PWD=" + secrets[0] + ";KeyStoreSecret=" + secrets[1];
-    struct Case {
-        const char* engine;
-        std::vector<std::string> events;
-    };
-    const Case cases[] = {
-        {"1", repeat("read", 4)},
-        {"2", concat({{"read", "doevents"}, repeat("read", 8), repeat("doevents", 4)})},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.engine);
+    for (const char* engine : {"1", "2"}) {
+        SCOPED_TRACE(engine);
         hizlikdv::testing::freshstart();
-        ui.events.clear();
         std::filesystem::remove(db);
         makeshopdb(db, {"'8'"}, {"'18'"});
         // The keys that the path reads name nothing that could be opened.
-        write({{"veritabani", c.engine},
+        write({{"veritabani", engine},
                {"ip", dir.file("yok.mdb")},
                {"sqladi", "yok.invalid"},
                {"sqldata", "yok"},
@@ -170,7 +155,6 @@ TEST_F(OpenDatabase, OdbcSettingReplacesTheStringOfEitherEngine) {
                {"odbc", odbc}});
         auto failure = open();
         ASSERT_FALSE(failure.has_value()) << failure->description();
-        EXPECT_EQ(ui.events, c.events);
         EXPECT_EQ(conn->execute("UPDATE grub SET kdv = '10' WHERE kdv = '8'"), 1);
         for (const auto& secret : secrets) EXPECT_EQ(conn->connectionstring().find(secret), std::string::npos);
         EXPECT_EQ(conn->connectionstring().rfind("Driver={SQLite3};Database=", 0), 0u);
@@ -185,10 +169,14 @@ TEST_F(OpenDatabase, SecondJetCallStartsFromAFreshConnection) {
     EXPECT_TRUE(conn->isopen());
 }
 
-TEST_F(OpenDatabase, SqlServerPathProcessesEventsFiveTimesAroundTheReads) {
+// The window's pending events run while the server path opens, before the
+// connection is open and after: the window stays alive while a server answers.
+TEST_F(OpenDatabase, SqlServerPathLetsTheWindowRunWhileItOpens) {
     sqlserveronsqlite();
+    std::set<bool> openatevents;
+    ui.onevents = [&] { openatevents.insert(conn->isopen()); };
     ASSERT_FALSE(open().has_value());
-    EXPECT_EQ(ui.events, concat({{"read", "doevents"}, repeat("read", 8), repeat("doevents", 4)}));
+    EXPECT_EQ(openatevents, (std::set<bool>{false, true}));
     EXPECT_TRUE(conn->isopen());
     EXPECT_EQ(datedelim, Value("'"));
     EXPECT_EQ(sqlconnected, Value(1));
@@ -216,7 +204,6 @@ TEST_F(OpenDatabase, SqlServerSignInModeThatIsNoNumberFailsBeforeTheString) {
         auto failure = open();
         ASSERT_TRUE(failure.has_value());
         EXPECT_NE(failure->description().find("sql_baglanti_sekli"), std::string::npos);
-        EXPECT_EQ(ui.events, concat({{"read", "doevents"}, repeat("read", 8), {"read"}}));
         EXPECT_TRUE(ui.shown.empty());
         EXPECT_EQ(conn->connectionstring(), "");
         EXPECT_EQ(datedelim, Value("'"));
@@ -246,7 +233,6 @@ TEST_F(OpenDatabase, UnreachableSqlServerReturnsSilently) {
         ASSERT_TRUE(failure.has_value());
         EXPECT_EQ(failure->description().find("gizli"), std::string::npos);
         EXPECT_TRUE(ui.shown.empty());
-        EXPECT_EQ(ui.events, concat({{"read", "doevents"}, repeat("read", 8), repeat("doevents", 3), {"read"}}));
         EXPECT_FALSE(conn->isopen());
         EXPECT_EQ(conn->cursorlocation(), 3);
         EXPECT_EQ(conn->commandtimeout(), 5);
@@ -256,14 +242,49 @@ TEST_F(OpenDatabase, UnreachableSqlServerReturnsSilently) {
     }
 }
 
+// The settings are read once, when the opening starts: a file changed while the
+// window's events run (by the settings dialog, say) changes nothing in this
+// opening, neither the database it opens nor the engine whose failure handler
+// answers.
+TEST_F(OpenDatabase, SettingsChangedDuringTheOpeningTakeEffectAtTheNextOne) {
+    sqlserveronsqlite();
+    const std::string other = dir.file("baska.db");
+    makeshopdb(other, {"'8'"}, {});
+    ui.onevents = [&] {
+        write({{"veritabani", "1"}, {"ip", other}});
+        ui.onevents = nullptr;
+    };
+    ASSERT_FALSE(open().has_value());
+    EXPECT_EQ(datedelim, Value("'"));
+    EXPECT_EQ(conn->execute("UPDATE urunler SET kdv = '20' WHERE kdv = '18'"), 1);  // baska.db has no such row
+
+    // A server that cannot be reached, with the file turned to a database file
+    // meanwhile: the server's handler answers, without the database file's question.
+    freshstart();
+    write({{"veritabani", "2"}, {"sqladi", "yerel"}, {"sql_baglanti_sekli", "1"}, {"sqlsurucu", "Olmayan Sürücü 9"}});
+    ui.onevents = [&] {
+        write({{"veritabani", "1"}, {"ip", dir.file("yok.mdb")}});
+        ui.onevents = nullptr;
+    };
+    EXPECT_TRUE(open().has_value());
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(datedelim, Value("'"));
+
+    // The next opening reads the file anew.
+    ui.answers = {platform::answer::yes};
+    EXPECT_TRUE(open().has_value());
+    EXPECT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(datedelim, Value("#"));
+}
+
 TEST(ConnectionStrings, PlainValuesGiveTheStringsExactly) {
-    EXPECT_EQ(connection::jetstring("C:\\veri\\dukkan.mdb", "quenlorba"),
+    EXPECT_EQ(database::jetstring("C:\\veri\\dukkan.mdb", "quenlorba"),
               "Provider = Microsoft.jet.oledb.4.0; Data Source = C:\\veri\\dukkan.mdb"
               ";Persist Security Info=False;Jet OLEDB:Database Password=quenlorba");
-    EXPECT_EQ(connection::sqlserverstring(true, "dukkan", "MERKEZ", "1433", "sa", "gizli"),
+    EXPECT_EQ(database::sqlserverstring(true, "dukkan", "MERKEZ", "1433", "sa", "gizli"),
               "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
               "Initial Catalog=dukkan;Data Source=MERKEZ,1433");
-    EXPECT_EQ(connection::sqlserverstring(false, "dukkan", "MERKEZ", "", "sa", "gizli"),
+    EXPECT_EQ(database::sqlserverstring(false, "dukkan", "MERKEZ", "", "sa", "gizli"),
               "Provider=SQLOLEDB.1;Password=gizli;Persist Security Info=True;User ID=sa;"
               "Initial Catalog=dukkan;Data Source=MERKEZ,");
 }
@@ -272,11 +293,11 @@ TEST(ConnectionStrings, ValuesCannotAddOrSplitKeywords) {
     const std::string hostile[] = {"a;Provider=MSDASQL", "\"q\"", "'q'", "{b}", "x=y", " outer ", "a;\"b';c"};
     for (const auto& value : hostile) {
         SCOPED_TRACE(value);
-        auto jet = database::parseoledb(connection::jetstring(value, value));
+        auto jet = database::parseoledb(database::jetstring(value, value));
         EXPECT_EQ(jet.size(), 4u);
         EXPECT_EQ(database::keywordvalue(jet, "Data Source"), value);
         EXPECT_EQ(database::keywordvalue(jet, "Jet OLEDB:Database Password"), value);
-        auto login = database::parseoledb(connection::sqlserverstring(false, value, value, value, value, value));
+        auto login = database::parseoledb(database::sqlserverstring(false, value, value, value, value, value));
         EXPECT_EQ(login.size(), 6u);
         EXPECT_EQ(database::keywordvalue(login, "Provider"), "SQLOLEDB.1");
         EXPECT_EQ(database::keywordvalue(login, "Password"), value);

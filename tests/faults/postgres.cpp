@@ -1,6 +1,6 @@
 #include "faults/postgres.h"
 
-#include "database/access.h"
+#include "database/adodb.h"
 #include "database/connstring.h"
 #include "support/freshstart.h"
 

@@ -3,7 +3,7 @@
 // string passed through the access layer. The counts and the values come from
 // the server's own comparison of each column type with '8' and '18'.
 #include "app/check.h"
-#include "database/access.h"
+#include "database/adodb.h"
 #include "database/connection.h"
 #include "faults/postgres.h"
 #include "support/freshstart.h"
@@ -97,7 +97,7 @@ TEST_P(PgCheck, CountsAndValuesAreTheServersAndNothingChanges) {
     std::string before = pgdump(odbc);
 
     openreadonly(odbc);
-    check::Result result = check::runtables();
+    check::Result result = check::runtables(*connection::conn);
     // The session that --check reads on cannot write.
     EXPECT_THROW(connection::conn->execute("UPDATE grub SET kdv = NULL"), Failure);
     freshstart();

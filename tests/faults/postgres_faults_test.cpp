@@ -5,7 +5,7 @@
 // report is what the user sees.
 #include "app/resultbox.h"
 #include "app/vatchange.h"
-#include "database/access.h"
+#include "database/adodb.h"
 #include "database/connection.h"
 #include "database/connstring.h"
 #include "faults/frontends.h"

@@ -1,17 +1,19 @@
-#include "database/access.h"
+#include "database/adodb.h"
 
+#include "database/catalogue.h"
 #include "database/connstring.h"
+#include "database/driverfallback.h"
 #include "database/drivertext.h"
+#include "database/lockretry.h"
 #include "database/odbc.h"
+#include "database/secrets.h"
 #include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/failure.h"
 
 #include <atomic>
-#include <chrono>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,21 +33,9 @@ using odbc::number;
 using odbc::Secret;
 using odbc::Session;
 using odbc::Statement;
-using odbc::wide;
-using odbc::WideText;
 using odbc::wipe;
 
 // ---- read-only connections ----
-
-std::string dbmsname(const Session& session) {
-    SQLWCHAR name[128] = {};
-    SQLSMALLINT length = 0;
-    SQLRETURN rc = SQLGetInfoW(session.handle(), SQL_DBMS_NAME, name, sizeof name, &length);
-    if (!SQL_SUCCEEDED(rc)) throw odbc::failure(SQL_HANDLE_DBC, session.handle(), rc);
-    auto bytes = static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0));
-    std::size_t units = std::min(bytes / sizeof(SQLWCHAR), std::size(name) - 1);
-    return odbc::narrow(name, units);
-}
 
 // The SQLite and PostgreSQL drivers take SQL_MODE_READ_ONLY without acting on it:
 // the engines themselves are asked. An engine that refuses leaves the session as
@@ -58,34 +48,6 @@ void readonlysession(const Session& session) {
                                                               : nullptr;
         if (sql) odbc::run(session.statement(defaultcommandtimeout), sql);
     });
-}
-
-// ---- passwords kept out of failure texts ----
-
-std::vector<std::string> passwordsin(const std::string& connectionstring) {
-    std::vector<std::string> passwords;
-    auto gather = [&](auto parse) {
-        try {
-            for (const auto& keyword : parse(connectionstring))
-                if (ispasswordkeyword(keyword.name)) passwords.push_back(keyword.value);
-        } catch (const Failure&) {
-        }
-    };
-    gather(parseoledb);
-    gather(parseodbc);
-    return passwords;
-}
-
-// Drivers do not echo passwords, but a failure text reaches the user: this makes
-// sure. Passwords shorter than three characters would only blot out ordinary words.
-Failure withoutsecrets(const Failure& failure, const std::vector<std::string>& secrets) {
-    std::string text = failure.description();
-    for (const auto& secret : secrets) {
-        if (secret.size() < 3) continue;
-        for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
-            text.replace(at, secret.size(), "***");
-    }
-    return Failure(failure.number(), text, failure.sqlstate());
 }
 
 // ---- recordset columns ----
@@ -173,7 +135,6 @@ struct Connection::Impl {
     std::atomic<bool> lockwait{false};   // the statement that runs waits for another program's lock
 
     ~Impl();
-    void connect(std::string& odbc);
     void run(const Statement& statement, const std::string& sql);
     void closerecordsets() noexcept;
     const Session& opensession() const {
@@ -216,49 +177,6 @@ void Connection::Impl::closerecordsets() noexcept {
     for (auto* recordset : open) {
         recordset->connection = nullptr;
         recordset->release();
-    }
-}
-
-// The driver manager could not load the driver: Windows says IM002, unixODBC only
-// warns (01000) that it cannot open the library.
-bool drivermissing(const Failure& failure) {
-    return failure.sqlstate() == "IM002" || failure.sqlstate().rfind("01", 0) == 0;
-}
-
-// A missing driver, in words the user can act on: which driver, and of which
-// bitness, since a 64-bit program cannot load a 32-bit driver that is installed.
-// The driver manager's own text follows for whoever helps. A string that names
-// no driver (a data source) keeps the driver manager's text alone.
-Failure missingdriver(const Failure& failure, const std::string& odbc) {
-    std::string driver;
-    try {
-        driver = keywordvalue(parseodbc(odbc), "Driver");
-    } catch (const Failure&) {
-    }
-    if (driver.empty()) return failure;
-    return Failure(failure.number(), drivernotinstalled(driver) + "\n" + failure.description(), failure.sqlstate());
-}
-
-// The Access driver that comes with 32-bit Windows is the older one: when the newer
-// one is not installed, the older one gets its turn. When neither is, the failure
-// names the newer one.
-void Connection::Impl::connect(std::string& odbc) {
-    std::string newer = std::string("Driver={") + accessdriver + "}";
-    try {
-        session.emplace(odbc, connectiontimeout, readonly);
-    } catch (const Failure& failure) {
-        if (!drivermissing(failure)) throw;
-        if (odbc.compare(0, newer.size(), newer) != 0) throw missingdriver(failure, odbc);
-        std::string older = odbc;
-        older.replace(0, newer.size(), std::string("Driver={") + olderaccessdriver + "}");
-        try {
-            session.emplace(older, connectiontimeout, readonly);
-        } catch (const Failure& olderfailure) {
-            wipe(older);
-            if (drivermissing(olderfailure)) throw missingdriver(failure, odbc);
-            throw;
-        }
-        wipe(older);
     }
 }
 
@@ -323,7 +241,7 @@ void Connection::open() {
         TranslateOptions options{self.jetpassword, self.sqlserverdriver, installedsqlitedriver(), self.readonly};
         Secret<std::string> odbc{translate(self.connectionstring, options)};
         wipe(options.jetpassword);
-        self.connect(odbc.text);
+        connectwithfallback(self.session, odbc.text, self.connectiontimeout, self.readonly);
         if (self.readonly) readonlysession(*self.session);
     } catch (const Failure& failure) {
         auto secrets = passwordsin(self.connectionstring);
@@ -335,22 +253,8 @@ void Connection::open() {
     self.connectionstring = std::move(shown);
 }
 
-namespace {
-
-// SQLite's answer when another program still holds the lock after the driver's
-// own short wait.
-bool databaselocked(const Failure& failure) {
-    return failure.number() == 5 && failure.description().find("database is locked") != std::string::npos;
-}
-
-// Between two tries on a locked database, for an engine that answers at once.
-constexpr auto lockedretrypause = std::chrono::milliseconds(50);
-
-}  // namespace
-
-// Runs sql where cancel can reach it. A database locked by another program is
-// waited for here, try after try, until the command timeout (none when it is 0):
-// the driver's own wait ignores a cancel, this one ends at the next try.
+// Runs sql where cancel can reach it, waiting for a database that another
+// program holds locked until the command timeout.
 void Connection::Impl::run(const Statement& statement, const std::string& sql) {
     {
         std::lock_guard lock(runninglock);
@@ -365,19 +269,7 @@ void Connection::Impl::run(const Statement& statement, const std::string& sql) {
             impl.lockwait = false;
         }
     } finished{*this};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(commandtimeout);
-    for (;;) {
-        try {
-            odbc::run(statement, sql);
-            return;
-        } catch (const Failure& failure) {
-            bool timeleft = commandtimeout == 0 || std::chrono::steady_clock::now() < deadline;
-            if (!databaselocked(failure) || cancelled || !timeleft) throw;
-        }
-        lockwait = true;
-        SQLFreeStmt(statement.get(), SQL_CLOSE);
-        std::this_thread::sleep_for(lockedretrypause);
-    }
+    runwaitingforlock(statement, sql, commandtimeout, cancelled, lockwait);
 }
 
 long Connection::execute(const std::string& sql) {
@@ -412,15 +304,7 @@ void Connection::committrans() { endtransaction(impl_->opensession(), SQL_COMMIT
 void Connection::rollbacktrans() { endtransaction(impl_->opensession(), SQL_ROLLBACK); }
 
 bool Connection::isview(const std::string& name) {
-    Statement statement = impl_->opensession().statement(impl_->commandtimeout);
-    WideText table = wide(name), type = wide("VIEW");
-    statement.check(SQLTablesW(statement.get(), nullptr, 0, nullptr, 0, table.data(),
-                               static_cast<SQLSMALLINT>(table.size() - 1), type.data(),
-                               static_cast<SQLSMALLINT>(type.size() - 1)));
-    SQLRETURN rc = SQLFetch(statement.get());
-    if (rc == SQL_NO_DATA) return false;
-    statement.check(rc);
-    return true;
+    return database::isview(impl_->opensession(), impl_->commandtimeout, name);
 }
 
 void Connection::cancel() noexcept {
@@ -444,27 +328,7 @@ bool Connection::isopen() const noexcept { return impl_ && impl_->session.has_va
 std::string Connection::dbmsname() const { return database::dbmsname(impl_->opensession()); }
 
 std::vector<std::string> Connection::primarykey(const std::string& table) const {
-    Statement statement = impl_->opensession().statement(impl_->commandtimeout);
-    WideText name = wide(table);
-    if (name.size() - 1 > SHRT_MAX) return {};
-    SQLRETURN rc = SQLPrimaryKeysW(statement.get(), nullptr, 0, nullptr, 0, name.data(),
-                                   static_cast<SQLSMALLINT>(name.size() - 1));
-    if (!SQL_SUCCEEDED(rc)) return {};  // a driver without the catalogue function
-    // COLUMN_NAME is the fourth column of the answer, KEY_SEQ the fifth.
-    std::vector<std::pair<long, std::string>> columns;
-    for (rc = SQLFetch(statement.get()); SQL_SUCCEEDED(rc); rc = SQLFetch(statement.get())) {
-        auto column = odbc::readtext(statement, 4);
-        auto sequence = odbc::readtext(statement, 5);
-        if (!column) continue;
-        std::optional<double> position;
-        if (sequence) ignorefailure([&] { position = readnumber(platform::fromutf16(*sequence)); });
-        columns.emplace_back(position ? static_cast<long>(*position) : 0, platform::fromutf16(*column));
-    }
-    if (rc != SQL_NO_DATA) statement.check(rc);
-    std::stable_sort(columns.begin(), columns.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::string> names;
-    for (auto& column : columns) names.push_back(std::move(column.second));
-    return names;
+    return database::primarykey(impl_->opensession(), impl_->commandtimeout, table);
 }
 
 // ---- Recordset ----

@@ -1,4 +1,4 @@
-#include "database/access.h"
+#include "database/adodb.h"
 
 #include "database/connstring.h"
 #include "platform/codepage.h"

@@ -1,0 +1,78 @@
+// The connection settings of section ayar of the settings file, read once into
+// typed values, and how a connection is opened from them for each engine: the
+// one place that builds the connection string and sets up the connection.
+#pragma once
+
+#include "database/adodb.h"
+#include "platform/failure.h"
+#include "settings/ayarmodul.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace hizlikdv::database {
+
+// The Jet database password taken when the setting jetsifre is empty.
+inline constexpr const char* defaultjetpassword = "quenlorba";
+
+// Seconds that a statement may run on a SQL Server connection; a database file
+// keeps the access layer's default.
+inline constexpr int servercommandtimeout = 5;
+
+struct ConnectionSettings {
+    bool databasefile = true;    // veritabani reads as 1; any other number: SQL Server
+    std::string path;            // ip
+    std::string jetpassword;     // jetsifre; empty: defaultjetpassword
+    std::string server;          // sqladi
+    std::string port;            // port
+    std::string database;        // sqldata
+    bool windowssignin = false;  // sql_baglanti_sekli reads as 0
+    std::string user;            // sqlkullanici
+    std::string password;        // sqlsifre
+    std::string driver;          // sqlsurucu; empty: the platform's usual driver
+    // A whole ODBC string (DSN=... or Driver={...};...) that replaces the string
+    // built from the values above, for either engine.
+    std::string odbc;  // odbc
+
+    // Why the file names no engine (veritabani does not read as a number, the
+    // file is missing, unreadable, no ordinary file or too large), in words the
+    // shop's operator can act on; databasefile is then true. Opening raises it.
+    std::optional<Failure> noengine;
+    // Why sql_baglanti_sekli does not read as a number; windowssignin is then
+    // false. Opening a server without an odbc string raises it.
+    std::optional<Failure> nosignin;
+};
+
+// Reads the keys of section ayar through ayarmodul::readini, each once and with
+// the path built anew before every read: veritabani, ip, jetsifre, sqladi,
+// sqldata, sqlkullanici, sqlsifre, port, sql_baglanti_sekli, sqlsurucu, odbc. A
+// missing file or key reads as empty. A file that is no ordinary file (a device
+// or a FIFO would block the reading) or too large for the profile routines is
+// not read at all: noengine says why. Raises Failure only where readini does.
+ConnectionSettings readsettings(const ayarmodul::SettingsLocation& location);
+
+// The connection string for settings: odbc when it is set, else the OLE DB
+// string of the engine (jetstring, or sqlserverstring by the sign-in mode).
+// Raises nosignin for a server whose sign-in mode is no number, and noengine.
+std::string connectionstring(const ConnectionSettings& settings);
+
+// The OLE DB strings as the engines take them; every value is quoted with
+// oledbquote, so that a value without special characters goes in unchanged and
+// no value can add or split a keyword.
+std::string jetstring(const std::string& ip, const std::string& password);
+std::string sqlserverstring(bool integrated, const std::string& sqldata, const std::string& sqladi,
+                            const std::string& port, const std::string& sqlkullanici, const std::string& sqlsifre);
+
+// Sets up connection, which must not be open, for the engine of settings and
+// opens it. A database file gets the connection string and the Jet password
+// property; a server gets client cursors and servercommandtimeout first, then
+// the string and the driver property. A server calls pause, when given, once
+// before the string is set and twice before the open, so that a caller can let
+// its window run while a slow server answers. Raises Failure at the first step
+// that fails (noengine, nosignin, the access layer's failures); what was set
+// before it stays set. A failed Windows sign-in says how to sign in instead
+// where the platform needs it.
+void open(Connection& connection, const ConnectionSettings& settings, const std::function<void()>& pause = {});
+
+}  // namespace hizlikdv::database
