@@ -41,6 +41,10 @@ hizlikdv_wine_odbc() {
   fi
 }
 
+hizlikdv_wine_prefix() {
+  hizlikdv_wine "$1/wineprefix"
+}
+
 # A Windows build's tests run as on a Turkish Windows, each build in a prefix of
 # its own with the host's drivers of its bitness. Wine takes the ANSI code page
 # from the name of the locale in LC_ALL (tr_TR gives 1254) and the encoding of
@@ -54,8 +58,4 @@ hizlikdv_wine_build() {
   hizlikdv_wine_prefix "$hizlikdv_build"
   export LANG=tr_TR.UTF-8 LC_ALL=tr_TR.UTF-8 LOCPATH="$hizlikdv_build/locale"
   hizlikdv_wine_odbc "$hizlikdv_build/odbc"
-}
-
-hizlikdv_wine_prefix() {
-  hizlikdv_wine "$1/wineprefix"
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""scripts/lib/winetest.py: which failures of a test program under Wine get a second run."""
+"""scripts/lib/winetest: which failures of a test program under Wine get a second run."""
 
 import json
 import os
@@ -9,7 +9,7 @@ import tempfile
 import unittest
 
 LIB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib")
-WINETEST = os.path.join(LIB, "winetest.py")
+WINETEST = os.path.join(LIB, "winetest")
 
 # A stand-in for Wine and a test program: each run takes the next of its
 # scripted endings (output, error output, status), the last one again when the
@@ -58,7 +58,7 @@ class WineTest(unittest.TestCase):
         folder = tempfile.TemporaryDirectory()
         self.addCleanup(folder.cleanup)
         state, log = os.path.join(folder.name, "runs"), os.path.join(folder.name, "retries.log")
-        command = [sys.executable, WINETEST, "--log", log, "--", sys.executable, "-c", FAKE, state,
+        command = [WINETEST, "--log", log, "--", sys.executable, "-c", FAKE, state,
                    json.dumps(endings), "test_app.exe", *arguments]
         result = subprocess.run(command, capture_output=True, text=True)
         return result, int(read(state) or 0), read(log)
@@ -88,7 +88,7 @@ class WineTest(unittest.TestCase):
         self.assertIn("retry the list of tests of test_app.exe:", logged)
 
     def test_wrong_arguments(self):
-        result = subprocess.run([sys.executable, WINETEST, "program.exe"], capture_output=True, text=True)
+        result = subprocess.run([WINETEST, "program.exe"], capture_output=True, text=True)
         self.assertEqual(result.returncode, 64)
         self.assertIn("usage:", result.stderr)
 
