@@ -4,20 +4,22 @@
 # from its own (/etc/odbcinst.ini, where the SQLite driver has its Linux name).
 # The program must take the SQLite driver by the name it is installed under and,
 # with none, name the Windows installer's in its failure.
-#   cmake -DRUNNER=scripts/wine-run -DPROGRAM=hizlikdv.exe -DSQLITE3=sqlite3 -DWORK=folder -P sqlitedriver.cmake
+#   cmake -DRUNNER=scripts/wine-run -DBUILD=build/windows-x64 -DPROGRAM=hizlikdv.exe -DSQLITE3=sqlite3
+#         -DWORK=folder -P sqlitedriver.cmake
+# The program runs in the environment of BUILD's tests but for the drivers.
 # A script rather than a test program: a Windows program cannot change the Unix
 # environment that unixODBC reads, and under Wine a child process inherits it
 # from its parent, whatever environment block CreateProcess is given.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(variable RUNNER PROGRAM SQLITE3 WORK)
+foreach(variable RUNNER BUILD PROGRAM SQLITE3 WORK)
   if(NOT ${variable})
     message(FATAL_ERROR "${variable} is not set (the sqlite3 program: Debian package sqlite3)")
   endif()
 endforeach()
 
 set(sqlite_driver "Driver=libsqlite3odbc.so\n")
-# Each case: its name, what odbcinst.ini holds (NONE: no ODBCSYSINI at all), and
+# Each case: its name, what odbcinst.ini holds (NONE: none, the host's own), and
 # whether the change goes through.
 set(cases
   "host's own drivers" NONE yes
@@ -50,14 +52,14 @@ while(index LESS length)
   # The host's drivers read the database by its Unix path.
   file(WRITE "${folder}/PELTA.dll" "[ayar]\r\nveritabani=1\r\nip=${folder}/dukkan.db\r\n")
   if(odbcinst STREQUAL "NONE")
-    set(environment --unset=ODBCSYSINI)
+    set(drivers host)
   else()
     file(WRITE "${folder}/odbcinst.ini" "${odbcinst}")
-    set(environment "ODBCSYSINI=${folder}")
+    set(drivers "${folder}")
   endif()
 
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env ${environment} "${RUNNER}" "${PROGRAM}" --apply --settings "${folder}/PELTA.dll"
+    COMMAND "${RUNNER}" --build "${BUILD}" --odbc "${drivers}" "${PROGRAM}" --apply --settings "${folder}/PELTA.dll"
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   execute_process(COMMAND "${SQLITE3}" "${folder}/dukkan.db" "SELECT kdv FROM grub UNION ALL SELECT kdv FROM urunler"
     OUTPUT_VARIABLE rates)
