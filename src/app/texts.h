@@ -65,6 +65,23 @@ inline constexpr const char* reportfilter = "Metin dosyası";
 inline constexpr const char* reportfilterpatterns = "*.txt";
 inline constexpr const char* reportfilename = "kdv-onizleme.txt";
 
+// The list box that the settings module fills and saves.
+inline constexpr const char* listoverflow = "Taşma: listede ";  // then the count and listoverflowend
+inline constexpr const char* listoverflowend = " öğe var";
+inline constexpr const char* listfull = "Taşma: liste dolu";
+inline constexpr const char* badlistindex = "Geçersiz liste sırası: ";  // then the index
+inline constexpr const char* listcountfailed = "Liste öğeleri sayılamadı";
+inline constexpr const char* listaddnomemory = "Listeye öğe eklenemedi: bellek yetersiz";
+inline constexpr const char* listaddfailed = "Listeye öğe eklenemedi";
+
+// When a window of the program itself cannot be made (the box that ends the program).
+inline constexpr const char* windowclassfailed = "Pencere sınıfı kaydedilemedi";
+inline constexpr const char* windowfailed = "Pencere oluşturulamadı";
+inline constexpr const char* buttonfailed = "Düğme oluşturulamadı";
+inline constexpr const char* previewfailed = "Önizleme açılamadı";
+inline constexpr const char* progressfailed = "İlerleme penceresi açılamadı";
+inline constexpr const char* settingsfailed = "Bağlantı ayarları açılamadı";
+
 // The guide.
 inline constexpr const char* guidemissing = "Kullanım kılavuzu bulunamadı: ";
 

@@ -1,4 +1,5 @@
 #include "qtcontrols.h"
+#include "app/texts.h"
 
 #include "platform/failure.h"
 
@@ -26,18 +27,18 @@ void setstaysontop(QWidget& window, bool on) {
 short QtListBox::count() const {
     const int count = widget_.count();
     if (count > SHRT_MAX)
-        throw Failure(failurenumber::overflow, "Taşma: listede " + std::to_string(count) + " öğe var");
+        throw Failure(failurenumber::overflow, texts::listoverflow + std::to_string(count) + texts::listoverflowend);
     return static_cast<short>(count);
 }
 
 std::string QtListBox::item(short index) const {
     const QListWidgetItem* entry = widget_.item(index);
-    if (!entry) throw Failure(failurenumber::badindex, "Geçersiz liste sırası: " + std::to_string(index));
+    if (!entry) throw Failure(failurenumber::badindex, texts::badlistindex + std::to_string(index));
     return entry->text().toStdString();
 }
 
 void QtListBox::additem(const std::string& text) {
-    if (widget_.count() >= SHRT_MAX) throw Failure(failurenumber::overflow, "Taşma: liste dolu");
+    if (widget_.count() >= SHRT_MAX) throw Failure(failurenumber::overflow, texts::listfull);
     widget_.addItem(QString::fromStdString(text));
 }
 

@@ -1,4 +1,5 @@
 #include "controls.h"
+#include "app/texts.h"
 
 #include "platform/failure.h"
 #include "wide.h"
@@ -15,16 +16,16 @@ LRESULT send(HWND listbox, UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
 }
 
 Failure badindexfailure(short index) {
-    return Failure(failurenumber::badindex, "Geçersiz liste sırası: " + std::to_string(index));
+    return Failure(failurenumber::badindex, texts::badlistindex + std::to_string(index));
 }
 
 }  // namespace
 
 short Win32ListBox::count() const {
     const LRESULT count = send(listbox_, LB_GETCOUNT);
-    if (count == LB_ERR) throw Failure(failurenumber::badcall, "Liste öğeleri sayılamadı");
+    if (count == LB_ERR) throw Failure(failurenumber::badcall, texts::listcountfailed);
     if (count > SHRT_MAX)
-        throw Failure(failurenumber::overflow, "Taşma: listede " + std::to_string(count) + " öğe var");
+        throw Failure(failurenumber::overflow, texts::listoverflow + std::to_string(count) + texts::listoverflowend);
     return static_cast<short>(count);
 }
 
@@ -42,11 +43,11 @@ std::string Win32ListBox::item(short index) const {
 }
 
 void Win32ListBox::additem(const std::string& text) {
-    if (count() >= SHRT_MAX) throw Failure(failurenumber::overflow, "Taşma: liste dolu");
+    if (count() >= SHRT_MAX) throw Failure(failurenumber::overflow, texts::listfull);
     const std::wstring entry = widen(text);
     const LRESULT added = send(listbox_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
-    if (added == LB_ERRSPACE) throw Failure(failurenumber::outofmemory, "Listeye öğe eklenemedi: bellek yetersiz");
-    if (added == LB_ERR) throw Failure(failurenumber::badcall, "Listeye öğe eklenemedi");
+    if (added == LB_ERRSPACE) throw Failure(failurenumber::outofmemory, texts::listaddnomemory);
+    if (added == LB_ERR) throw Failure(failurenumber::badcall, texts::listaddfailed);
 }
 
 // A long carries the window handles: they hold 32 significant bits on 64-bit

@@ -166,7 +166,7 @@ Label1::Label1(platform::UiServices& ui, const ayarmodul::SettingsLocation& sett
       sikistirfont_(buttonfont(label1::sikistir, dpi_)),
       framekapatfont_(buttonfont(label1::framekapat, dpi_)),
       session_(ui, settings, *this) {
-    if (!windowclass(instance_, windowproc)) throw systemfailure("Pencere sınıfı kaydedilemedi");
+    if (!windowclass(instance_, windowproc)) throw systemfailure(texts::windowclassfailed);
 
     RECT frame = {0, 0, scaled(label1::clientwidth), scaled(label1::clientheight)};
     AdjustWindowRectEx(&frame, windowstyle, FALSE, windowexstyle);
@@ -174,7 +174,7 @@ Label1::Label1(platform::UiServices& ui, const ayarmodul::SettingsLocation& sett
     // Created through WM_NCCREATE, which stores this and sets hwnd_.
     CreateWindowExW(windowexstyle, classname, title.c_str(), windowstyle, CW_USEDEFAULT, CW_USEDEFAULT,
                     frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance_, this);
-    if (!hwnd_) throw systemfailure("Pencere oluşturulamadı");
+    if (!hwnd_) throw systemfailure(texts::windowfailed);
     try {
         HMENU system = GetSystemMenu(hwnd_, FALSE);
         AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
@@ -226,7 +226,7 @@ HWND Label1::createbutton(int id, const label1::Button& button, HFONT font) {
         CreateWindowExW(0, L"BUTTON", widen(button.caption).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
                         scaled(place.left), scaled(place.top), scaled(place.width), scaled(place.height), hwnd_,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-    if (!made) throw systemfailure("Düğme oluşturulamadı");
+    if (!made) throw systemfailure(texts::buttonfailed);
     SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return made;
 }

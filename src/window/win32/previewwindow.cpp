@@ -29,7 +29,7 @@ PreviewWindow::PreviewWindow(HINSTANCE instance, HWND owner, platform::UiService
 void PreviewWindow::run() {
     if (DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_PREVIEW), owner_, modaldialogproc<PreviewWindow>,
                         reinterpret_cast<LPARAM>(this)) == -1)
-        throw Failure(static_cast<long>(GetLastError()), "Önizleme açılamadı");
+        throw Failure(static_cast<long>(GetLastError()), texts::previewfailed);
 }
 
 INT_PTR PreviewWindow::handle(UINT message, WPARAM wparam) {

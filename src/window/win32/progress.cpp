@@ -1,4 +1,5 @@
 #include "progress.h"
+#include "app/texts.h"
 
 #include "dialogids.h"
 #include "platform/failure.h"
@@ -14,7 +15,7 @@ ProgressWindow::ProgressWindow(HINSTANCE instance, HWND owner, std::function<voi
     : owner_(owner), stop_(std::move(stop)) {
     hwnd_ =
         CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_PROGRESS), owner, dialogproc, reinterpret_cast<LPARAM>(this));
-    if (!hwnd_) throw Failure(static_cast<long>(GetLastError()), "İlerleme penceresi açılamadı");
+    if (!hwnd_) throw Failure(static_cast<long>(GetLastError()), texts::progressfailed);
     SetWindowTextW(hwnd_, widen(platform::programtitle).c_str());
     ShowWindow(hwnd_, SW_SHOW);
     SetFocus(GetDlgItem(hwnd_, IDC_DURDUR));

@@ -39,7 +39,7 @@ bool SettingsDialog::run(const app::SettingsRequest& request) {
     }
     const INT_PTR result = DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_SETTINGS), owner_,
                                            modaldialogproc<SettingsDialog>, reinterpret_cast<LPARAM>(this));
-    if (result == -1) throw Failure(static_cast<long>(GetLastError()), "Bağlantı ayarları açılamadı");
+    if (result == -1) throw Failure(static_cast<long>(GetLastError()), texts::settingsfailed);
     return result == IDOK;
 }
 
