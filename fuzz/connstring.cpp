@@ -4,6 +4,7 @@
 // keyword, and a database file that does not exist never translates.
 #include "database/connstring.h"
 #include "database/connection.h"
+#include "database/connectionsettings.h"
 #include "platform/ascii.h"
 #include "platform/failure.h"
 
@@ -97,7 +98,7 @@ std::vector<Keyword> freetdsread(std::string_view text) {
 // driver gets it: each value in its own keyword, and no keyword more.
 void sqlserver(bool integrated, const std::string& sqldata, const std::string& sqladi, const std::string& port,
                const std::string& user, const std::string& password, bool freetds) {
-    std::string oledb = connection::sqlserverstring(integrated, sqldata, sqladi, port, user, password);
+    std::string oledb = database::sqlserverstring(integrated, sqldata, sqladi, port, user, password);
     std::string driver = freetds ? "FreeTDS" : "ODBC Driver 18 for SQL Server";
     std::string odbc;
     try {
@@ -134,7 +135,7 @@ void sqlserver(bool integrated, const std::string& sqldata, const std::string& s
 // A database file that does not exist: the translation fails whatever else the
 // string holds, so no driver is ever asked to open (and create) it.
 void missingfile(const std::string& path, const std::string& tail) {
-    std::string oledb = connection::jetstring("/nonexistent-hizlikdv-fuzz/" + path, "gizli") + ";" + tail;
+    std::string oledb = database::jetstring("/nonexistent-hizlikdv-fuzz/" + path, "gizli") + ";" + tail;
     try {
         database::translate(oledb, {"gizli", ""});
     } catch (const Failure&) {
