@@ -33,6 +33,7 @@ using odbc::number;
 using odbc::Secret;
 using odbc::Session;
 using odbc::Statement;
+using odbc::WideText;
 using odbc::wipe;
 
 // ---- read-only connections ----
@@ -295,6 +296,28 @@ void endtransaction(const Session& session, SQLSMALLINT how) {
     autocommit(session, true);
 }
 
+bool rolledback(const Session& session) {
+    return SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, session.handle(), SQL_ROLLBACK));
+}
+
+// Whether the engine has ended the transaction by itself, asked after the
+// driver's rollback failed. The driver's own answers do not tell: SQLite's
+// keeps SQL_ATTR_AUTOCOMMIT off and believes its transaction open. SQLite is
+// asked with BEGIN, which succeeds only when no transaction is open, and then
+// leaves an empty one where the driver believes one to be; a refused BEGIN
+// means that the engine still holds the transaction. Either way the driver's
+// next rollback ends it. Other engines cannot be asked so safely: nothing.
+std::optional<bool> endedbyengine(const Session& session) {
+    std::optional<bool> ended;
+    ignorefailure([&] {
+        if (!sameletters(dbmsname(session), "SQLite")) return;
+        Statement statement = session.statement(defaultcommandtimeout);
+        WideText text = odbc::wide("BEGIN");
+        ended = SQL_SUCCEEDED(SQLExecDirectW(statement.get(), text.data(), SQL_NTS));
+    });
+    return ended;
+}
+
 }  // namespace
 
 void Connection::begintrans() { autocommit(impl_->opensession(), false); }
@@ -302,6 +325,24 @@ void Connection::begintrans() { autocommit(impl_->opensession(), false); }
 void Connection::committrans() { endtransaction(impl_->opensession(), SQL_COMMIT); }
 
 void Connection::rollbacktrans() { endtransaction(impl_->opensession(), SQL_ROLLBACK); }
+
+Connection::TransactionEnd Connection::settletrans() noexcept {
+    if (!impl_ || !impl_->session) return TransactionEnd::unknown;
+    const Session& session = *impl_->session;
+    std::optional<bool> ended;
+    bool settled = rolledback(session);
+    if (!settled) {
+        ended = endedbyengine(session);
+        settled = ended && rolledback(session);
+    }
+    // Autocommit goes back on only with no transaction open: it would commit one.
+    settled = settled && SQL_SUCCEEDED(SQLSetConnectAttrW(session.handle(), SQL_ATTR_AUTOCOMMIT,
+                                                          number(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER));
+    if (settled) return ended.value_or(false) ? TransactionEnd::endedbyengine : TransactionEnd::rolledback;
+    impl_->closerecordsets();
+    impl_->session.reset();
+    return TransactionEnd::unknown;
+}
 
 bool Connection::isview(const std::string& name) {
     return database::isview(impl_->opensession(), impl_->commandtimeout, name);
