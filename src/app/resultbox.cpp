@@ -62,8 +62,7 @@ std::string resultmessage(const vatchange::Report& report) {
 int resultstyle(const vatchange::Report& report) {
     switch (report.outcome) {
     case vatchange::Outcome::done: return platform::style::ok + platform::style::information;
-    case vatchange::Outcome::interrupted:
-    case vatchange::Outcome::commitunknown: return platform::style::ok + platform::style::warning;
+    case vatchange::Outcome::interrupted: return platform::style::ok + platform::style::warning;
     default: return platform::style::ok + platform::style::critical;
     }
 }

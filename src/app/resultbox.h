@@ -19,8 +19,8 @@ std::string resultline(const vatchange::Report& report, std::size_t step);
 // connection failed).
 std::string resultmessage(const vatchange::Report& report);
 
-// Its style: information when all went through, a warning when stopped or when
-// a step's outcome is unknown, else critical.
+// Its style: information when all went through, a warning when stopped, else
+// critical (also when a step's outcome is unknown).
 int resultstyle(const vatchange::Report& report);
 
 // The box as the window shows it: the text and style above, and for a change
