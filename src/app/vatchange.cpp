@@ -206,7 +206,8 @@ long recount(database::Connection& connection, database::Transaction& transactio
 }
 
 // Whether a commit that failed so may have been made all the same: the line to
-// the server was lost (08S01), the connection failed during the commit (08007,
+// the server was lost (08S01, also given by the access layer when the driver
+// finds the connection gone after the failure), the connection failed during the commit (08007,
 // which ODBC defines as exactly this doubt), the connection was found gone
 // (08003: drivers differ in which of these they give when the write of the
 // request fails), or the driver stopped waiting for the answer (HYT00, HYT01).

@@ -288,11 +288,27 @@ void autocommit(const Session& session, bool on) {
                                      number(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER));
 }
 
+// Whether the driver finds the connection gone (SQL_ATTR_CONNECTION_DEAD); no
+// where it cannot tell.
+bool connectiondead(const Session& session) {
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    return SQL_SUCCEEDED(
+               SQLGetConnectAttrW(session.handle(), SQL_ATTR_CONNECTION_DEAD, &dead, SQL_IS_UINTEGER, nullptr)) &&
+           dead == SQL_CD_TRUE;
+}
+
 // Ends the transaction, then turns autocommit back on. Not after a failed end:
 // switching autocommit on commits what is still open, and a rollback that failed
-// must not turn into a commit.
+// must not turn into a commit. An end that failed on a line that is gone says so
+// by its SQLSTATE, 08S01, whatever the driver's record gave: FreeTDS reports
+// a server that hung up during the commit as a mere 01000 "Unexpected EOF".
 void endtransaction(const Session& session, SQLSMALLINT how) {
-    session.check(SQLEndTran(SQL_HANDLE_DBC, session.handle(), how));
+    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, session.handle(), how);
+    if (!SQL_SUCCEEDED(rc)) {
+        Failure failure = odbc::failure(SQL_HANDLE_DBC, session.handle(), rc);
+        if (failure.sqlstate().rfind("08", 0) == 0 || !connectiondead(session)) throw failure;
+        throw Failure(failure.number(), failure.description(), "08S01");
+    }
     autocommit(session, true);
 }
 

@@ -88,7 +88,9 @@ public:
     // Transactions as ADO has them: begintrans turns the driver's autocommit off,
     // so that what runs next stays undone until committrans makes it last or
     // rollbacktrans undoes it; either turns autocommit back on. Each raises Failure
-    // on a closed connection or when the driver refuses.
+    // on a closed connection or when the driver refuses; a commit or rollback
+    // that fails on a connection that the driver then finds gone carries the
+    // SQLSTATE 08S01 (communication link failure).
     void begintrans();
     void committrans();
     void rollbacktrans();
