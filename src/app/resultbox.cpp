@@ -31,6 +31,7 @@ std::string resultline(const vatchange::Report& report, std::size_t step) {
     const vatchange::StepResult& result = report.steps.at(step);
     std::string head = rates::stepheading(step) + ", ";
     if (result.rows) return head + std::to_string(*result.rows) + " kayıt";
+    if (result.unknown) return head + "sonucu bilinmiyor: " + vatchange::oneline(result.error);
     if (result.cancelled) return head + "durduruldu; değişikliği geri alındı";
     if (report.outcome == vatchange::Outcome::interrupted && step == report.stoppedat)
         return head + "başlamadan durduruldu";
@@ -45,6 +46,11 @@ std::string resultmessage(const vatchange::Report& report) {
         return "İŞLEM TAMAMLANAMADI\n\n" + lines(report) +
                "\nYapılan adımların değişiklikleri veritabanında kaldı; yapılamayanlar için "
                "veritabanını kontrol edip işlemi tekrarlayın.";
+    case vatchange::Outcome::commitunknown:
+        return "İŞLEMİN SONUCU BİLİNMİYOR\n\n" + lines(report) +
+               "\nBağlantı, değişiklik onaylanırken koptu: sonucu bilinmeyen adımın değişikliği veritabanına "
+               "yazılmış da olabilir, yazılmamış da. Veritabanına menüdeki \"" +
+               texts::previewtitle + "\" ile bakın; kalan değişiklikler için işlemi tekrarlayabilirsiniz.";
     case vatchange::Outcome::interrupted: return interrupted(report);
     case vatchange::Outcome::notconnected: break;
     }

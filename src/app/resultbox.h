@@ -11,7 +11,7 @@
 namespace hizlikdv::app {
 
 // The line of step i: "Ürünler (urunler): %18 → %20, 5 kayıt", "..., hata: <reason>",
-// or "..., durduruldu; değişiklik geri alındı".
+// "..., sonucu bilinmiyor: <reason>" or "..., durduruldu; değişiklik geri alındı".
 std::string resultline(const vatchange::Report& report, std::size_t step);
 
 // The whole text of the box: the lines of the steps that ran or were stopped,
@@ -19,7 +19,8 @@ std::string resultline(const vatchange::Report& report, std::size_t step);
 // connection failed).
 std::string resultmessage(const vatchange::Report& report);
 
-// Its style: information when all went through, a warning when stopped, else critical.
+// Its style: information when all went through, a warning when stopped, else
+// critical (also when a step's outcome is unknown).
 int resultstyle(const vatchange::Report& report);
 
 // The box as the window shows it: the text and style above, and for a change

@@ -20,22 +20,37 @@ bool anyfailed(const Report& report) {
     return false;
 }
 
+const StepResult* firstunknown(const Report& report) {
+    for (const auto& step : report.steps)
+        if (step.unknown) return &step;
+    return nullptr;
+}
+
+// A step that a lost connection kept from running.
+StepResult notrun() {
+    StepResult result;
+    result.error = "Çalıştırılmadı: bağlantı koptu ya da işlemin durumu bilinemedi; bağlantı kapatıldı";
+    return result;
+}
+
 }  // namespace
 
 ExitStatus Report::exitstatus() const {
     switch (outcome) {
     case Outcome::done: return exitdone;
     case Outcome::statementsfailed: return exitstepfailed;
+    case Outcome::commitunknown: return exitoutcomeunknown;
     case Outcome::interrupted: return exitinterrupted;
     case Outcome::notconnected: break;
     }
     return exitnotconnected;
 }
 
-// A statement that fails changes nothing, so when none ran, no row changed.
+// A statement that fails changes nothing, so when none ran, no row changed;
+// a commit whose outcome is unknown may have changed rows.
 bool Report::noneran() const {
     for (const auto& step : steps)
-        if (step.rows) return false;
+        if (step.rows || step.unknown) return false;
     return true;
 }
 
@@ -51,6 +66,7 @@ std::size_t Report::stepsended() const { return outcome == Outcome::interrupted 
 std::string stepline(std::size_t step, const StepResult& result) {
     std::string head = rates::stepname(step) + ": ";
     if (result.rows) return head + std::to_string(*result.rows) + " satır";
+    if (result.unknown) return head + "sonucu bilinmiyor: " + oneline(result.error);
     return head + "hata: " + oneline(result.error);
 }
 
@@ -70,6 +86,13 @@ std::string Report::summary() const {
     case Outcome::statementsfailed:
         if (noneran()) return "hata: hiçbir adım yapılamadı; hiçbir kayıt değiştirilmedi";
         return "hata: bazı adımlar yapılamadı; yapılan adımların değişiklikleri veritabanında kaldı";
+    case Outcome::commitunknown:
+        for (std::size_t i = 0; i < rates::stepcount; ++i)
+            if (steps[i].unknown)
+                return "hata: " + rates::stepname(i) +
+                       " adımının sonucu bilinmiyor: bağlantı, değişiklik onaylanırken koptu; veritabanında ne "
+                       "olduğuna --check ile bakın";
+        break;
     case Outcome::interrupted: {
         bool last = stoppedat + 1 == rates::stepcount;
         if (steps[stoppedat].cancelled)
@@ -119,7 +142,10 @@ Report run(platform::UiServices& ui, const database::ConnectionSettings& setting
 
 Report runstatements(database::Connection& connection, const std::optional<std::string>& cause, const Hooks& hooks) {
     Report report;
-    // Each step commits on its own; one that fails does not stop the next.
+    const bool wasopen = connection.isopen();
+    // Each step commits on its own; one that fails does not stop the next, unless
+    // it left the connection closed: nothing may run where the state of a
+    // transaction is not known.
     for (std::size_t i = 0; i < rates::stepcount; ++i) {
         if (hooks.stop && hooks.stop()) {
             report.outcome = Outcome::interrupted;
@@ -127,7 +153,7 @@ Report runstatements(database::Connection& connection, const std::optional<std::
             return report;
         }
         if (hooks.started) hooks.started(i);
-        report.steps[i] = runstep(connection, i, hooks.stop);
+        report.steps[i] = wasopen && !connection.isopen() ? notrun() : runstep(connection, i, hooks.stop);
         if (report.steps[i].cancelled) {
             report.outcome = Outcome::interrupted;
             report.stoppedat = i;
@@ -138,6 +164,8 @@ Report runstatements(database::Connection& connection, const std::optional<std::
     if (cause) {
         report.outcome = Outcome::notconnected;
         report.cause = *cause;
+    } else if (firstunknown(report)) {
+        report.outcome = Outcome::commitunknown;
     } else {
         report.outcome = anyfailed(report) ? Outcome::statementsfailed : Outcome::done;
     }
@@ -177,10 +205,26 @@ long recount(database::Connection& connection, database::Transaction& transactio
     return std::max(0L, before - matching(connection, i));
 }
 
+// Whether a commit that failed so may have been made all the same: the line to
+// the server was lost (08S01, also given by the access layer when the driver
+// finds the connection gone after the failure), the connection failed during the commit (08007,
+// which ODBC defines as exactly this doubt), the connection was found gone
+// (08003: drivers differ in which of these they give when the write of the
+// request fails), or the driver stopped waiting for the answer (HYT00, HYT01).
+// In each the request may have reached the server, and the server then commits
+// whether the answer comes back or not. Any other failure is the engine's own
+// refusal: nothing was committed, and the rollback that follows undoes the step.
+bool outcomeunknown(const Failure& failure) {
+    for (const char* state : {"08S01", "08007", "08003", "HYT00", "HYT01"})
+        if (failure.sqlstate() == state) return true;
+    return false;
+}
+
 }  // namespace
 
 StepResult runstep(database::Connection& connection, std::size_t i, const std::function<bool()>& stop) {
     StepResult result;
+    bool committing = false;
     // Leaving the scope without a commit, by a failure or a cancel, rolls back.
     auto failure = ignorefailure([&] {
         database::Transaction transaction(connection);
@@ -190,13 +234,16 @@ StepResult runstep(database::Connection& connection, std::size_t i, const std::f
             result.cancelled = true;
             return;
         }
+        committing = true;
         transaction.commit();
         result.rows = rows;
     });
     if (failure) {
         result.rows.reset();
         result.error = failure->description();
-        result.cancelled = result.cancelled || (stop && stop());
+        result.unknown = committing && outcomeunknown(*failure);
+        // A cancel rolls back; a commit that may have been made was not rolled back.
+        result.cancelled = !result.unknown && (result.cancelled || (stop && stop()));
     }
     return result;
 }

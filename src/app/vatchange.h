@@ -24,11 +24,15 @@ struct StepResult {
     std::optional<long> rows;  // set when the statement ran and its change was committed
     std::string error;         // the database's reason when it did not
     bool cancelled = false;    // stopped by a cancel; its change was rolled back
+    // The line to the database was lost while the commit was on its way: the
+    // change may or may not have been made, and only a look at the data tells.
+    bool unknown = false;
 };
 
 enum class Outcome {
     done,              // connected, and all four statements ran
     statementsfailed,  // connected, and at least one statement failed
+    commitunknown,     // connected, and whether a step's commit was made cannot be known
     notconnected,      // the settings or the connection failed
     interrupted,       // cancelled: a step was rolled back or never started, the later ones did not run
 };
@@ -51,22 +55,26 @@ struct Report {
     // before it ended, the ones after it did not run.
     std::size_t stoppedat = 0;
 
-    ExitStatus exitstatus() const;  // done, a step failed, not connected, interrupted
-    bool noneran() const;           // no step's change was committed
-    long changed() const;           // the rows that the committed steps changed
+    // done, a step failed, not connected, interrupted, a step's outcome unknown
+    ExitStatus exitstatus() const;
+    bool noneran() const;  // no step's change was committed, nor may have been
+    long changed() const;  // the rows that the committed steps changed
     // The steps that the report has a word for: all of them, except those after
     // the one that a cancel stopped.
     std::size_t stepsended() const;
-    // The line of one step: "<table> <from> -> <to>: <n> satır" or "...: hata: <reason>".
+    // The line of one step: "<table> <from> -> <to>: <n> satır", "...: hata: <reason>"
+    // or "...: sonucu bilinmiyor: <reason>".
     std::string line(std::size_t step) const;
     // One line per step that ended, then the note when there is one.
     std::vector<std::string> lines() const;
     // The closing message: "İŞLEMİNİZ YAPILDI" when all went through, else the cause
-    // (for failed statements: whether the changes of some steps stayed).
+    // (for failed statements: whether the changes of some steps stayed; for a
+    // step whose outcome is unknown: to look at the data with --check).
     std::string summary() const;
 };
 
-// The line of step i: "<table> <from> -> <to>: <n> satır" or "...: hata: <reason>".
+// The line of step i: "<table> <from> -> <to>: <n> satır", "...: hata: <reason>" or
+// "...: sonucu bilinmiyor: <reason>".
 std::string stepline(std::size_t step, const StepResult& result);
 
 // opendatabase, and why it failed in words for the user: the settings file or
@@ -87,13 +95,17 @@ Report run(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings
 // The statements of run on connection as it stands, after a connection attempt
 // that failed for cause (nothing: it opened). run is connect followed by this on
 // conn; a caller that opens a connection another way (an ODBC string passed
-// through) gets the same report.
+// through) gets the same report. When a step leaves the connection closed (its
+// transaction's state could not be told), the later steps do not run: each
+// reports why.
 Report runstatements(database::Connection& connection, const std::optional<std::string>& cause,
                      const Hooks& hooks = {});
 
 // Step i alone on connection, whole or nothing: in a transaction of its own, committed
 // when the statement succeeds, rolled back when it fails or when stop answers
-// true after it ran. Where the engine's count of changed rows cannot be taken as
+// true after it ran (database::Transaction: also when the engine has ended the
+// transaction by itself; where its state cannot be told the connection is
+// closed). A commit that loses the line to the database is unknown. Where the engine's count of changed rows cannot be taken as
 // it is (0 from a view, which SQLite gives for rows changed through an INSTEAD
 // OF trigger; -1, a driver that cannot tell), the change is undone and
 // made again in a new transaction between two counts of the matching rows: the

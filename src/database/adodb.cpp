@@ -33,6 +33,7 @@ using odbc::number;
 using odbc::Secret;
 using odbc::Session;
 using odbc::Statement;
+using odbc::WideText;
 using odbc::wipe;
 
 // ---- read-only connections ----
@@ -287,12 +288,50 @@ void autocommit(const Session& session, bool on) {
                                      number(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER));
 }
 
+// Whether the driver finds the connection gone (SQL_ATTR_CONNECTION_DEAD); no
+// where it cannot tell.
+bool connectiondead(const Session& session) {
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    return SQL_SUCCEEDED(
+               SQLGetConnectAttrW(session.handle(), SQL_ATTR_CONNECTION_DEAD, &dead, SQL_IS_UINTEGER, nullptr)) &&
+           dead == SQL_CD_TRUE;
+}
+
 // Ends the transaction, then turns autocommit back on. Not after a failed end:
 // switching autocommit on commits what is still open, and a rollback that failed
-// must not turn into a commit.
+// must not turn into a commit. An end that failed on a line that is gone says so
+// by its SQLSTATE, 08S01, whatever the driver's record gave: FreeTDS reports
+// a server that hung up during the commit as a mere 01000 "Unexpected EOF".
 void endtransaction(const Session& session, SQLSMALLINT how) {
-    session.check(SQLEndTran(SQL_HANDLE_DBC, session.handle(), how));
+    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, session.handle(), how);
+    if (!SQL_SUCCEEDED(rc)) {
+        Failure failure = odbc::failure(SQL_HANDLE_DBC, session.handle(), rc);
+        if (failure.sqlstate().rfind("08", 0) == 0 || !connectiondead(session)) throw failure;
+        throw Failure(failure.number(), failure.description(), "08S01");
+    }
     autocommit(session, true);
+}
+
+bool rolledback(const Session& session) {
+    return SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, session.handle(), SQL_ROLLBACK));
+}
+
+// Whether the engine has ended the transaction by itself, asked after the
+// driver's rollback failed. The driver's own answers do not tell: SQLite's
+// keeps SQL_ATTR_AUTOCOMMIT off and believes its transaction open. SQLite is
+// asked with BEGIN, which succeeds only when no transaction is open, and then
+// leaves an empty one where the driver believes one to be; a refused BEGIN
+// means that the engine still holds the transaction. Either way the driver's
+// next rollback ends it. Other engines cannot be asked so safely: nothing.
+std::optional<bool> endedbyengine(const Session& session) {
+    std::optional<bool> ended;
+    ignorefailure([&] {
+        if (!sameletters(dbmsname(session), "SQLite")) return;
+        Statement statement = session.statement(defaultcommandtimeout);
+        WideText text = odbc::wide("BEGIN");
+        ended = SQL_SUCCEEDED(SQLExecDirectW(statement.get(), text.data(), SQL_NTS));
+    });
+    return ended;
 }
 
 }  // namespace
@@ -302,6 +341,24 @@ void Connection::begintrans() { autocommit(impl_->opensession(), false); }
 void Connection::committrans() { endtransaction(impl_->opensession(), SQL_COMMIT); }
 
 void Connection::rollbacktrans() { endtransaction(impl_->opensession(), SQL_ROLLBACK); }
+
+Connection::TransactionEnd Connection::settletrans() noexcept {
+    if (!impl_ || !impl_->session) return TransactionEnd::unknown;
+    const Session& session = *impl_->session;
+    std::optional<bool> ended;
+    bool settled = rolledback(session);
+    if (!settled) {
+        ended = endedbyengine(session);
+        settled = ended && rolledback(session);
+    }
+    // Autocommit goes back on only with no transaction open: it would commit one.
+    settled = settled && SQL_SUCCEEDED(SQLSetConnectAttrW(session.handle(), SQL_ATTR_AUTOCOMMIT,
+                                                          number(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER));
+    if (settled) return ended.value_or(false) ? TransactionEnd::endedbyengine : TransactionEnd::rolledback;
+    impl_->closerecordsets();
+    impl_->session.reset();
+    return TransactionEnd::unknown;
+}
 
 bool Connection::isview(const std::string& name) {
     return database::isview(impl_->opensession(), impl_->commandtimeout, name);

@@ -88,10 +88,30 @@ public:
     // Transactions as ADO has them: begintrans turns the driver's autocommit off,
     // so that what runs next stays undone until committrans makes it last or
     // rollbacktrans undoes it; either turns autocommit back on. Each raises Failure
-    // on a closed connection or when the driver refuses.
+    // on a closed connection or when the driver refuses; a commit or rollback
+    // that fails on a connection that the driver then finds gone carries the
+    // SQLSTATE 08S01 (communication link failure).
     void begintrans();
     void committrans();
     void rollbacktrans();
+
+    // How settletrans found the connection's transaction.
+    enum class TransactionEnd {
+        rolledback,     // it was open: now rolled back
+        endedbyengine,  // the engine had rolled it back by itself; the driver still had it open
+        unknown,        // neither could be told: the connection is closed
+    };
+    // After a failure inside a transaction: rolls back what the engine still
+    // holds and turns autocommit back on, so that the next begintrans begins a
+    // transaction of its own again. SQLite rolls a whole transaction back by
+    // itself after a trigger's RAISE(ROLLBACK), a full disk and some I/O
+    // errors; its driver, unaware, then refuses every rollback and commit and
+    // lets each later statement commit alone. Where the state cannot be told (a
+    // lost line; a rollback refused by an engine that cannot be asked), the
+    // connection is closed, so that nothing more runs on it and the engine
+    // undoes what it may still hold when the session ends. Raises nothing; a
+    // closed connection gives unknown.
+    TransactionEnd settletrans() noexcept;
 
     // True when the driver's catalogue lists name as a view. Raises Failure on a
     // closed connection or when the driver refuses the question.

@@ -8,11 +8,7 @@ Transaction::Transaction(Connection& connection) : connection_(connection) {
 }
 
 Transaction::~Transaction() noexcept {
-    if (!open_) return;
-    try {
-        connection_.rollbacktrans();
-    } catch (...) {
-    }
+    if (open_) connection_.settletrans();
 }
 
 void Transaction::commit() {

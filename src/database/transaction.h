@@ -12,9 +12,10 @@ public:
     // Begins a transaction on the open connection (Connection::begintrans). Raises
     // Failure as begintrans does; there is then nothing to roll back.
     explicit Transaction(Connection& connection);
-    // Rolls back unless committed. A rollback that fails is dropped: a failure is
-    // on its way already, or the connection is gone, and either way the driver
-    // undoes the open transaction when the connection closes.
+    // Rolls back unless committed, through Connection::settletrans: also where
+    // the engine has ended the transaction by itself, and where its state cannot
+    // be told the connection is closed. Either way the next transaction on the
+    // connection is one of its own again.
     ~Transaction() noexcept;
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -85,6 +85,7 @@ vatchange::StepResult rows(long n) { return {n, {}, false}; }
 vatchange::StepResult error(const char* text) { return {std::nullopt, text, false}; }
 vatchange::StepResult cancelled() { return {std::nullopt, {}, true}; }
 vatchange::StepResult notrun() { return {}; }
+vatchange::StepResult unknown(const char* text) { return {std::nullopt, text, false, true}; }
 
 vatchange::Report report(vatchange::Outcome outcome, std::array<vatchange::StepResult, 4> steps,
                          std::size_t stoppedat = 0, std::string cause = {}, std::string note = {}) {
@@ -167,6 +168,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "Ürünler (urunler): %18 → %20, durduruldu; değişikliği geri alındı\n"
                    "\nBiten adımların değişiklikleri veritabanında kaldı.",
                    style::warning},
+        // The line went during the second step's commit; the later steps did not run.
+        ResultCase{"OutcomeOfAStepUnknown",
+                   report(Outcome::commitunknown,
+                          {rows(3), unknown("hat koptu"), error("Çalıştırılmadı"), error("Çalıştırılmadı")}),
+                   "İŞLEMİN SONUCU BİLİNMİYOR\n\n"
+                   "Ürün grupları (grub): %8 → %10, 3 kayıt\n"
+                   "Ürün grupları (grub): %18 → %20, sonucu bilinmiyor: hat koptu\n"
+                   "Ürünler (urunler): %8 → %10, hata: Çalıştırılmadı\n"
+                   "Ürünler (urunler): %18 → %20, hata: Çalıştırılmadı\n"
+                   "\nBağlantı, değişiklik onaylanırken koptu: sonucu bilinmeyen adımın değişikliği veritabanına "
+                   "yazılmış da olabilir, yazılmamış da. Veritabanına menüdeki \"Önizleme (değiştirmeden kontrol)\" "
+                   "ile bakın; kalan değişiklikler için işlemi tekrarlayabilirsiniz.",
+                   style::critical},
         ResultCase{"NotConnected", report(Outcome::notconnected, {}, 0, "64 bit 'SQLite3' kurulu değil\n[unixODBC]..."),
                    "İŞLEM YAPILAMADI\n\n64 bit 'SQLite3' kurulu değil\n[unixODBC]...\n\nHiçbir kayıt değiştirilmedi.",
                    style::critical},
@@ -212,6 +226,20 @@ TEST(ResultBox, LeavesTheHeadlessLinesAsTheyAre) {
     auto r = report(Outcome::done, {rows(3), rows(0), rows(12), rows(1)});
     EXPECT_EQ(r.line(0), "grub 8 -> 10: 3 satır");
     EXPECT_EQ(r.summary(), "İŞLEMİNİZ YAPILDI");
+}
+
+// A step whose commit may or may not have been made has a word of its own, the
+// summary sends the owner to --check, and the exit status says so.
+TEST(ResultBox, HeadlessLinesOfAnUnknownOutcome) {
+    auto r = report(Outcome::commitunknown, {rows(3), rows(1), unknown("hat\nkoptu"), error("Çalıştırılmadı")});
+    EXPECT_EQ(r.line(2), "urunler 8 -> 10: sonucu bilinmiyor: hat koptu");
+    EXPECT_EQ(r.line(3), "urunler 18 -> 20: hata: Çalıştırılmadı");
+    EXPECT_EQ(r.summary(),
+              "hata: urunler 8 -> 10 adımının sonucu bilinmiyor: bağlantı, değişiklik onaylanırken "
+              "koptu; veritabanında ne olduğuna --check ile bakın");
+    EXPECT_EQ(r.exitstatus(), exitoutcomeunknown);
+    EXPECT_EQ(r.changed(), 4);
+    EXPECT_FALSE(report(Outcome::commitunknown, {error("a"), unknown("b"), error("c"), error("d")}).noneran());
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // FreeTDS on Linux, and under Wine the default driver name "SQL Server", which
 // the tests' ODBC configuration gives to FreeTDS of the host.
 #include "app/rates.h"
+#include "app/texts.h"
 
 #include "support/scriptedfrontend.h"
 
 #include "support/freshstart.h"
+#include "support/rowname.h"
 #include "support/scriptedui.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
@@ -76,6 +78,61 @@ TEST_F(SqlServerClick, SecondClickRunsOnTheOpenConnectionWithANote) {
     for (const auto& event : peer.events("batch")) EXPECT_EQ(event.connection, 1);
     EXPECT_EQ(kdvcolumn(shop, "urunler"), (std::vector<std::string>{"text:10", "text:20", "text:20", "text:10"}));
 }
+
+// The line drops while the third step's COMMIT is on its way, after the peer
+// applied it or before: the window cannot tell which, and its end box says so.
+struct LostCommitCase {
+    std::string name;
+    bool applied;
+    std::vector<std::string> urunler;  // kdv afterwards
+};
+
+void PrintTo(const LostCommitCase& row, std::ostream* out) { *out << row.name; }
+
+class SqlServerLostCommit : public SqlServerClick, public ::testing::WithParamInterface<LostCommitCase> {};
+
+TEST_P(SqlServerLostCommit, EndBoxSaysTheOutcomeIsUnknownAndPointsToThePreview) {
+    const LostCommitCase& c = GetParam();
+    makeshopdb(shop, {"'8'", "'18'"}, {"'8'", "'18'"});
+    TdsPeerOptions options;
+    options.databases = {{"dukkan", shop}};
+    options.password = password;
+    options.dropatcommit = 3;
+    options.dropafterapplying = c.applied;
+    TdsPeer peer(options, dir.file("peer.log"));
+    std::string settingspath = dir.file("PELTA.dll");
+    writesettings(settingspath, {{"veritabani", "2"},
+                                 {"sqladi", "127.0.0.1"},
+                                 {"port", std::to_string(peer.port())},
+                                 {"sqldata", "dukkan"},
+                                 {"sql_baglanti_sekli", "1"},
+                                 {"sqlkullanici", "kasa"},
+                                 {"sqlsifre", password}});
+    ayarmodul::NamedFile settings(settingspath);
+    ScriptedUi ui;
+
+    sessionclick(ui, settings);
+
+    ASSERT_EQ(ui.shown.size(), 1u);
+    const std::string& text = ui.shown[0].text;
+    EXPECT_EQ(ui.shown[0].style, platform::style::ok + platform::style::critical);
+    EXPECT_EQ(text.rfind("İŞLEMİN SONUCU BİLİNMİYOR\n\nÜrün grupları (grub): %8 → %10, 1 kayıt\n"
+                         "Ürün grupları (grub): %18 → %20, 1 kayıt\n"
+                         "Ürünler (urunler): %8 → %10, sonucu bilinmiyor: ",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("Ürünler (urunler): %18 → %20, hata: Çalıştırılmadı"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string("\"") + texts::previewtitle + "\" ile bakın"), std::string::npos) << text;
+    EXPECT_EQ(peer.events("drop").size(), 1u);
+    EXPECT_EQ(kdvcolumn(shop, "grub"), (std::vector<std::string>{"text:10", "text:20"}));
+    EXPECT_EQ(kdvcolumn(shop, "urunler"), c.urunler);
+}
+
+INSTANTIATE_TEST_SUITE_P(Peer, SqlServerLostCommit,
+                         ::testing::Values(LostCommitCase{"DroppedAfterTheCommit", true, {"text:10", "text:18"}},
+                                           LostCommitCase{"DroppedBeforeTheCommit", false, {"text:8", "text:18"}}),
+                         RowName());
 
 }  // namespace
 }  // namespace hizlikdv::testing

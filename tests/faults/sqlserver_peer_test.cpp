@@ -88,12 +88,15 @@ protected:
         otherbefore = dumpdb(other);
     }
 
-    void startpeer(std::vector<std::string> deny = {}, std::vector<std::string> stall = {}) {
+    void startpeer(std::vector<std::string> deny = {}, std::vector<std::string> stall = {}, int dropatcommit = 0,
+                   bool dropafterapplying = false) {
         TdsPeerOptions options;
         options.databases = {{"yedek", other}, {"dukkan", shop}};
         options.password = password;
         options.deny = std::move(deny);
         options.stall = std::move(stall);
+        options.dropatcommit = dropatcommit;
+        options.dropafterapplying = dropafterapplying;
         peer.emplace(options, dir.file("peer.log"));
     }
 
@@ -311,6 +314,57 @@ TEST_F(SqlServerPeer, StalledStatementIsCancelledAfterTheCommandTimeout) {
                                                "attention: ", "batch: " + fourstatements()[3]}));
     EXPECT_EQ(dumpdb(shop), afterchange(shopbefore, {true, true, false, true}));
 }
+
+// The line drops while the third step's COMMIT is on its way: the server may
+// have made it (after) or not (before), and the program cannot tell which. The
+// step gets its own word, the fourth does not run on a connection whose state
+// is unknown, and the status asks for a look with --check.
+struct LostCommitCase {
+    std::string name;
+    bool applied;                 // the peer committed before it dropped the line
+    std::array<bool, 4> changed;  // the steps whose change the database holds
+};
+
+void PrintTo(const LostCommitCase& row, std::ostream* out) { *out << row.name; }
+
+const LostCommitCase lostcommitcases[] = {
+    {"DroppedAfterTheCommit", true, {true, true, true, false}},
+    {"DroppedBeforeTheCommit", false, {true, true, false, false}},
+};
+
+class SqlServerPeerLostCommit : public SqlServerPeer, public ::testing::WithParamInterface<LostCommitCase> {};
+
+TEST_P(SqlServerPeerLostCommit, IsAStepWhoseOutcomeIsUnknown) {
+    const LostCommitCase& c = GetParam();
+    startpeer({}, {}, 3, c.applied);
+
+    Printed printed = apply(serversettings());
+
+    EXPECT_EQ(printed.status, 5);
+    ASSERT_EQ(printed.lines.size(), 5u) << printed.text;
+    EXPECT_EQ(printed.lines[0], "grub 8 -> 10: 1 satır");
+    EXPECT_EQ(printed.lines[1], "grub 18 -> 20: 1 satır");
+    EXPECT_EQ(printed.lines[2].rfind("urunler 8 -> 10: sonucu bilinmiyor: " + prefix, 0), 0u) << printed.lines[2];
+    EXPECT_EQ(printed.lines[3],
+              "urunler 18 -> 20: hata: Çalıştırılmadı: bağlantı koptu ya da işlemin durumu "
+              "bilinemedi; bağlantı kapatıldı");
+    EXPECT_EQ(printed.lines[4],
+              "hata: urunler 8 -> 10 adımının sonucu bilinmiyor: bağlantı, değişiklik onaylanırken "
+              "koptu; veritabanında ne olduğuna --check ile bakın");
+    // Only the first three statements reached the server, and the line went on the third commit.
+    EXPECT_EQ(peer->batches(),
+              (std::vector<std::string>{fourstatements()[0], fourstatements()[1], fourstatements()[2]}));
+    EXPECT_EQ(peer->events("drop"), (std::vector<PeerEvent>{{1, "drop", c.applied ? "after" : "before"}}));
+    EXPECT_EQ(dumpdb(shop), afterchange(shopbefore, c.changed));
+
+    // What --check then shows is what the database holds.
+    Printed check = headlessrun({"--check", "--settings", settingsfile(serversettings())});
+    EXPECT_EQ(check.status, 0) << check.text;
+    EXPECT_EQ(dumpdb(shop), afterchange(shopbefore, c.changed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Peer, SqlServerPeerLostCommit, ::testing::ValuesIn(lostcommitcases),
+                         hizlikdv::testing::RowName());
 
 TEST_F(SqlServerPeer, CheckReadsThroughThePeerAndChangesNothing) {
     startpeer();

@@ -38,6 +38,9 @@ std::vector<std::string> TdsPeer::arguments(const TdsPeerOptions& options, const
     for (const auto& [name, file] : options.databases) args.insert(args.end(), {"--database", name + "=" + file});
     for (const auto& text : options.deny) args.insert(args.end(), {"--deny", text});
     for (const auto& text : options.stall) args.insert(args.end(), {"--stall", text});
+    if (options.dropatcommit > 0)
+        args.insert(args.end(), {"--drop-commit", std::to_string(options.dropatcommit) +
+                                                      (options.dropafterapplying ? ":after" : ":before")});
     return args;
 }
 

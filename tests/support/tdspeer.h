@@ -11,7 +11,7 @@
 namespace hizlikdv::testing {
 
 // One line of the peer's log. kind is one of: connect, login, loginfailed,
-// database, batch, attention, begin, commit, rollback, implicit, error,
+// database, batch, attention, begin, commit, rollback, implicit, error, drop,
 // disconnect; text as the peer logged it (a batch: its SQL text exactly).
 struct PeerEvent {
     int connection = 0;  // counts the peer's connections from 1
@@ -27,6 +27,11 @@ struct TdsPeerOptions {
     std::string password;
     std::vector<std::string> deny;   // a statement that holds one of these fails with 229
     std::vector<std::string> stall;  // one that holds one of these waits for ATTENTION
+    // The commit (counted from 1 over every connection) on which the peer cuts
+    // the line without an answer, having applied it (dropafterapplying) or
+    // rolled it back; 0: none.
+    int dropatcommit = 0;
+    bool dropafterapplying = false;
 };
 
 class TdsPeer {

@@ -2,7 +2,7 @@
 """A small TDS 7.4 server for the tests, with real SQLite files behind it.
 
     tdspeer.py --database NAME=FILE [--database NAME=FILE ...] --login USER:PASSWORD
-               --log FILE [--deny TEXT ...] [--stall TEXT ...]
+               --log FILE [--deny TEXT ...] [--stall TEXT ...] [--drop-commit N:before|after]
                [--port-file FILE --stop-file FILE]
 
 Listens on a free loopback port and prints "port N" on its first line. It ends
@@ -26,6 +26,11 @@ What a client meets:
   DONE_ATTN: it changes nothing.
 - Transaction manager requests (begin, commit, rollback) and SET
   IMPLICIT_TRANSACTIONS map to SQLite transactions.
+- With --drop-commit N:before or N:after, the N-th commit of an open
+  transaction (counted over all connections, request or statement) loses the
+  line: the peer closes the connection without an answer, having rolled the
+  transaction back (before) or committed it (after). The client cannot tell
+  which.
 
 The log has one line per event, "CONNECTION<TAB>EVENT<TAB>TEXT", with backslash,
 tab, CR and LF in TEXT written as \\\\, \\t, \\r and \\n. Events: connect, login (the
@@ -33,7 +38,8 @@ user), loginfailed (the user), database (the name, at login and on USE),
 batch (the SQL text exactly as sent), attention, begin, commit, rollback
 (TEXT: "request" for a transaction manager request, "sql" for a statement,
 "implicit" for a transaction that IMPLICIT_TRANSACTIONS opened), implicit
-(ON or OFF), error (number and text), disconnect.
+(ON or OFF), error (number and text), drop (before or after: the line that
+--drop-commit cut), disconnect.
 
 The module can also be imported: Peer(...).start() serves in threads of the
 calling process and returns the port.
@@ -405,12 +411,24 @@ class Session(threading.Thread):
 
     def endtransaction(self, verb, how="sql"):
         tokens = b""
+        if self.transaction and verb == "COMMIT" and self.peer.dropnow():
+            self.drop(how)
         if self.transaction:
             self.db.execute(verb)
             self.transaction = False
             tokens = envchange(9 if verb == "COMMIT" else 10, b"\x00", bytes([8]) + struct.pack("<Q", self.descriptor))
         self.log(verb.lower(), how)
         return tokens
+
+    def drop(self, how):
+        """Cuts the line on this commit, after applying it or before."""
+        applied = self.peer.dropafter
+        self.db.execute("COMMIT" if applied else "ROLLBACK")
+        self.transaction = False
+        if applied:
+            self.log("commit", how)
+        self.log("drop", "after" if applied else "before")
+        raise Disconnected()
 
     def transactionrequest(self, data):
         total = struct.unpack_from("<I", data)[0] if len(data) >= 4 else 0
@@ -511,13 +529,18 @@ class Session(threading.Thread):
 # ---- the server ----
 
 class Peer:
-    def __init__(self, databases, login, log, deny=(), stall=()):
+    def __init__(self, databases, login, log, deny=(), stall=(), dropcommit=None):
         """databases: name -> SQLite file, the first the default; login: (user, password)."""
         self.databases = dict(databases)
         self.defaultdatabase = next(iter(self.databases))
         self.login = tuple(login)
         self.deny = list(deny)
         self.stall = list(stall)
+        # --drop-commit: the commit that loses the line, and whether it is applied first.
+        number, _, when = (dropcommit or "0:before").partition(":")
+        self.dropat, self.dropafter = int(number), when == "after"
+        self.commits = 0
+        self.commitlock = threading.Lock()
         self.logfile = open(log, "a", encoding="utf-8", newline="\n")
         self.loglock = threading.Lock()
         self.listener = None
@@ -527,6 +550,12 @@ class Peer:
         with self.loglock:
             self.logfile.write("%d\t%s\t%s\n" % (connection, event, escape(text)))
             self.logfile.flush()
+
+    def dropnow(self):
+        """Counts a commit of an open transaction; True for the one that loses the line."""
+        with self.commitlock:
+            self.commits += 1
+            return self.commits == self.dropat
 
     @staticmethod
     def describe(tokens):
@@ -566,13 +595,14 @@ def main():
     parser.add_argument("--log", required=True)
     parser.add_argument("--deny", action="append", default=[], metavar="TEXT")
     parser.add_argument("--stall", action="append", default=[], metavar="TEXT")
+    parser.add_argument("--drop-commit", metavar="N:before|after")
     parser.add_argument("--port-file", metavar="FILE", help="write the port line here as well")
     parser.add_argument("--stop-file", metavar="FILE",
                         help="serve until this file, or its folder, is there no more (in place of standard input)")
     arguments = parser.parse_args()
     databases = [tuple(entry.split("=", 1)) for entry in arguments.database]
     login = tuple(arguments.login.split(":", 1))
-    peer = Peer(databases, login, arguments.log, arguments.deny, arguments.stall)
+    peer = Peer(databases, login, arguments.log, arguments.deny, arguments.stall, arguments.drop_commit)
     port = peer.start()
     print("port %d" % port, flush=True)
     if arguments.port_file:

@@ -320,8 +320,9 @@ TEST(ExitStatuses, AreInTheHelpTheGuideAndTheReadme) {
     ASSERT_EQ(program.finish(), 0);
     std::string guide = readfile(HIZLIKDV_SOURCE "/docs/kullanim.md");
     std::string readme = readfile(HIZLIKDV_SOURCE "/README.md");
-    for (int status : {headless::exitdone, headless::exitstepfailed, headless::exitnotconnected,
-                       headless::exitinterrupted, headless::exitreportlost, headless::usageerror}) {
+    for (int status :
+         {headless::exitdone, headless::exitstepfailed, headless::exitnotconnected, headless::exitinterrupted,
+          headless::exitreportlost, headless::exitoutcomeunknown, headless::usageerror}) {
         std::string number = std::to_string(status);
         EXPECT_NE(program.out.find("\n  " + number + " "), std::string::npos) << number << "\n" << program.out;
         EXPECT_NE(guide.find("| `" + number + "` |"), std::string::npos) << number;
