@@ -14,9 +14,18 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -238,48 +247,88 @@ TEST(RateOf, SpellingsOfEightAndEighteen) {
 // The folder as --check found it: the same files, the same bytes, the same times.
 struct JournalCase {
     std::string name;
-    std::string pragma;  // run before the tables are made
+    std::string pragma;                                // run before the tables are made
+    std::function<void(const std::string& db)> leave;  // what another program leaves beside the file
+    int status;
+    std::string line;  // one line of what --check prints
 };
 
 void PrintTo(const JournalCase& row, std::ostream* out) { *out << row.name; }
 
+#ifndef _WIN32
+// A program that writes in WAL mode and is killed before it closes: its last
+// transaction is committed in the -wal alone, and the -shm holds its index.
+void killedwriter(const std::string& db) {
+    pid_t child = fork();
+    if (child == 0) {
+        sqlite3* open = nullptr;
+        sqlite3_open(db.c_str(), &open);
+        sqlite3_exec(open, "PRAGMA wal_autocheckpoint = 0; INSERT INTO urunler (ad, kdv) VALUES ('e', ' 18')", nullptr,
+                     nullptr, nullptr);
+        raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
+#endif
+
+const std::string lastrow = "urunler eşleşmeyecek kayıt: id=2 ad='d' kdv=metin '08'";
+
 const JournalCase journalcases[] = {
-    {"RollbackJournal", ""},
+    {"RollbackJournal", "", {}, 0, lastrow},
     // A reader that cannot write would leave the -wal and -shm files behind.
-    {"WriteAheadLog", "PRAGMA journal_mode = WAL;"},
+    {"WriteAheadLog", "PRAGMA journal_mode = WAL;", {}, 0, lastrow},
+#ifndef _WIN32
+    // Its frames are read, and neither copied into the file nor removed.
+    {"WriteAheadLogOfAKilledWriter", "PRAGMA journal_mode = WAL;", killedwriter, 0,
+     "urunler eşleşmeyecek kayıt: id=3 ad='e' kdv=metin ' 18'"},
+    // Reading the -wal without its index would need a new -shm.
+    {"WriteAheadLogWithoutItsIndex", "PRAGMA journal_mode = WAL;",
+     [](const std::string& db) {
+         killedwriter(db);
+         std::filesystem::remove(db + "-shm");
+     },
+     2, "-shm dosyası yok"},
+#endif
 };
 
 class CheckLeaves : public Check, public ::testing::WithParamInterface<JournalCase> {};
 
+// Every file of a folder with its bytes and its time.
+std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> filesof(
+    const std::filesystem::path& folder) {
+    std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] = {readfile(entry.path().string()),
+                                                   std::filesystem::last_write_time(entry.path())};
+    return files;
+}
+
 TEST_P(CheckLeaves, TheFolderAsItWas) {
+    const JournalCase& c = GetParam();
     // A folder of the database's own: the settings file is written anew for every run.
     const std::filesystem::path folder = dir.path() / "veri";
     std::filesystem::create_directory(folder);
     db = dir.file("veri/dukkan.db");
     // A pragma that answers with a row goes alone: the ODBC driver takes no more with it.
-    if (!GetParam().pragma.empty()) sqliteexec(db, GetParam().pragma);
+    if (!c.pragma.empty()) sqliteexec(db, c.pragma);
     sqliteexec(db,
                "CREATE TABLE grub (id INTEGER PRIMARY KEY, ad TEXT, kdv TEXT);"
                "CREATE TABLE urunler (id INTEGER PRIMARY KEY, ad TEXT, kdv TEXT);"
                "INSERT INTO grub (ad, kdv) VALUES ('a', '8'), ('b', ' 8');"
                "INSERT INTO urunler (ad, kdv) VALUES ('c', '18'), ('d', '08');");
+    if (c.leave) c.leave(db);
     // Times in the past, so that any write, however soon, moves them.
-    std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> before;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::filesystem::last_write_time(entry.path(), entry.last_write_time() - std::chrono::hours(24));
-        before[entry.path().filename().string()] = {readfile(entry.path().string()),
-                                                    std::filesystem::last_write_time(entry.path())};
-    }
-    ASSERT_EQ(before.size(), 1u);
-
-    EXPECT_EQ(check(), 0) << out.str();
-    EXPECT_EQ(linesof("urunler").back(), "urunler eşleşmeyecek kayıt: id=2 ad='d' kdv=metin '08'");
-    std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> after;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        after[entry.path().filename().string()] = {readfile(entry.path().string()),
-                                                   std::filesystem::last_write_time(entry.path())};
-    EXPECT_TRUE(after == before);
-    for (const auto& [name, file] : after) EXPECT_TRUE(before.count(name)) << name;
+        std::filesystem::last_write_time(entry.path(), entry.last_write_time() - std::chrono::hours(24));
+    const auto before = filesof(folder);
+
+    EXPECT_EQ(check(), c.status) << out.str();
+    EXPECT_NE(out.str().find(c.line + (c.status == 0 ? "\n" : "")), std::string::npos) << out.str();
+    EXPECT_TRUE(filesof(folder) == before);
+    for (const auto& [name, file] : filesof(folder)) EXPECT_TRUE(before.count(name)) << name;
+    for (const auto& [name, file] : before) EXPECT_TRUE(filesof(folder).count(name)) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckLeaves, ::testing::ValuesIn(journalcases), hizlikdv::testing::RowName());
