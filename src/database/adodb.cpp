@@ -136,6 +136,7 @@ struct Connection::Impl {
 
     ~Impl();
     void run(const Statement& statement, const std::string& sql);
+    void commit(const Session& open);
     void closerecordsets() noexcept;
     const Session& opensession() const {
         if (!session) throw closedfailure("Bağlantı");
@@ -269,7 +270,17 @@ void Connection::Impl::run(const Statement& statement, const std::string& sql) {
             impl.lockwait = false;
         }
     } finished{*this};
-    runwaitingforlock(statement, sql, commandtimeout, cancelled, lockwait);
+    runwaitingforlock(statement, sql, {commandtimeout, cancelled, lockwait});
+}
+
+// Commits, waiting for a program that reads (and so holds its lock) until the
+// command timeout, as a statement waits for one that writes.
+void Connection::Impl::commit(const Session& open) {
+    struct Finished {
+        std::atomic<bool>& lockwait;
+        ~Finished() { lockwait = false; }
+    } finished{lockwait};
+    commitwaitingforlock(open, {commandtimeout, cancelled, lockwait});
 }
 
 long Connection::execute(const std::string& sql) {
@@ -299,7 +310,11 @@ void endtransaction(const Session& session, SQLSMALLINT how) {
 
 void Connection::begintrans() { autocommit(impl_->opensession(), false); }
 
-void Connection::committrans() { endtransaction(impl_->opensession(), SQL_COMMIT); }
+void Connection::committrans() {
+    const Session& session = impl_->opensession();
+    impl_->commit(session);
+    autocommit(session, true);
+}
 
 void Connection::rollbacktrans() { endtransaction(impl_->opensession(), SQL_ROLLBACK); }
 
@@ -310,9 +325,9 @@ bool Connection::isview(const std::string& name) {
 void Connection::cancel() noexcept {
     if (!impl_) return;
     std::lock_guard lock(impl_->runninglock);
-    if (!impl_->running) return;
+    // Set between two statements too, so that a commit waiting for a lock ends.
     impl_->cancelled = true;
-    SQLCancel(impl_->running);
+    if (impl_->running) SQLCancel(impl_->running);
 }
 
 bool Connection::waitingforlock() const noexcept { return impl_ && impl_->lockwait; }
