@@ -87,6 +87,17 @@ std::vector<std::vector<std::string>> rowcolumns(database::Connection& connectio
     return choices;
 }
 
+// Near misses whose text holds no ASCII 8 (a full-width or Arabic-Indic one):
+// the rows query finds them by value. A few hundred at most go into one query;
+// a table with more such spellings than that is not a shop's.
+std::vector<Stored> withouteight(const std::vector<KdvCount>& nearmisses) {
+    constexpr std::size_t most = 500;
+    std::vector<Stored> values;
+    for (const auto& count : nearmisses)
+        if (count.value.bytes.find('8') == std::string::npos && values.size() < most) values.push_back(count.value);
+    return values;
+}
+
 void readrows(database::Connection& connection, Engine engine, TableCheck& result,
               const std::vector<std::string>& columns) {
     // The rows query finds every row that may hold a near miss; the value itself
@@ -99,12 +110,14 @@ void readrows(database::Connection& connection, Engine engine, TableCheck& resul
         total += count.rows - count.match8 - count.match18;
     }
     std::vector<NearMissRow> rows;
-    eachrow(connection, rowsquery(engine, result.table, columns), [&](database::Recordset& r) {
+    const int width = columnwidth(engine);
+    std::string sql = rowsquery(engine, result.table, columns, withouteight(result.nearmisses));
+    eachrow(connection, sql, [&](database::Recordset& r) {
         NearMissRow row;
-        row.kdv = storedof(engine, r, static_cast<int>(columns.size()));
+        row.kdv = storedof(engine, r, static_cast<int>(columns.size()) * width);
         if (!nearmisses.count(identity(row.kdv))) return true;
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            Stored value = storedfield(r, static_cast<int>(i));
+            Stored value = storedof(engine, r, static_cast<int>(i) * width);
             // A SQLite view answers rowid with NULL: it has none to show.
             bool norowid = engine == Engine::sqlite && columns[i] == "rowid" && value.kind == Stored::Kind::null;
             if (!norowid) row.columns.emplace_back(columns[i], std::move(value));

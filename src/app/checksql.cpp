@@ -6,6 +6,7 @@
 #include "platform/failure.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace hizlikdv::check {
 
@@ -13,15 +14,24 @@ namespace {
 
 using ascii::sameletters;
 
+// A SQLite value exactly as stored: its kind, and its bytes in hexadecimal,
+// NULs and all. SQLite writes a REAL with 15 digits, which three different
+// values near 18 share: it is written with 17 instead, which tell every double
+// apart.
+std::string exactsqlite(const std::string& column) {
+    return "typeof(" + column + "), CASE typeof(" + column + ") WHEN 'real' THEN hex(printf('%!.17g', " + column +
+           ")) ELSE hex(" + column + ") END";
+}
+
 // The columns that tell one stored value from another. SQLite keeps a kind per
 // value and would group by the column's collation ('18' and '18 ' are one group
 // under RTRIM): the kind and the bytes are read instead. SQL Server groups texts
 // without their trailing blanks and their case: the bytes go into the grouping.
-std::string valuecolumns(Engine engine) { return engine == Engine::sqlite ? "typeof(kdv), hex(kdv)" : "kdv"; }
+std::string valuecolumns(Engine engine) { return engine == Engine::sqlite ? exactsqlite("kdv") : "kdv"; }
 
 std::string grouping(Engine engine, bool exact) {
     switch (engine) {
-    case Engine::sqlite: return exact ? "typeof(kdv), hex(kdv)" : "kdv";
+    case Engine::sqlite: return exact ? exactsqlite("kdv") : "kdv";
     case Engine::sqlserver: return "kdv, CAST(kdv AS VARBINARY(8000))";
     default: return "kdv";
     }
@@ -49,6 +59,39 @@ std::string holdseight(Engine engine) {
     return "CAST(kdv AS VARCHAR(4000)) LIKE '%8%'";
 }
 
+// The value of kdv as the text that holdseight searches.
+std::string valuetext(Engine engine) {
+    switch (engine) {
+    case Engine::sqlite: return "CAST(kdv AS BLOB)";
+    case Engine::postgresql: return "CAST(kdv AS TEXT)";
+    case Engine::sqlserver: return "CAST(kdv AS NVARCHAR(4000))";
+    case Engine::access: return "kdv";
+    case Engine::other: break;
+    }
+    return "CAST(kdv AS VARCHAR(4000))";
+}
+
+// A stored value as a literal that valuetext equals: in SQLite its bytes, which
+// hold any NUL; elsewhere a quoted text (N'' in SQL Server, whose plain literals
+// keep only the server's code page).
+std::string literal(Engine engine, const Stored& value) {
+    std::string text;
+    if (engine == Engine::sqlite) {
+        static constexpr char digits[] = "0123456789abcdef";
+        for (char c : value.bytes) {
+            auto byte = static_cast<unsigned char>(c);
+            text += digits[byte >> 4];
+            text += digits[byte & 0xF];
+        }
+        return "x'" + text + "'";
+    }
+    for (char c : value.bytes) {
+        text += c;
+        if (c == '\'') text += c;
+    }
+    return (engine == Engine::sqlserver ? "N'" : "'") + text + "'";
+}
+
 std::optional<std::string> unhex(const std::string& text) {
     auto digit = [](char c) -> int {
         if (c >= '0' && c <= '9') return c - '0';
@@ -70,7 +113,9 @@ std::optional<std::string> unhex(const std::string& text) {
 Stored fromvalue(const Value& value, database::Recordset::FieldKind kind) {
     if (value.empty()) return {};
     switch (kind) {
-    case database::Recordset::FieldKind::number: return {Stored::Kind::number, value.text()};
+    case database::Recordset::FieldKind::number:
+        if (value.isnumber()) return {Stored::Kind::number, numberdigits(value.number(), /*real=*/false)};
+        return {Stored::Kind::number, value.text()};
     case database::Recordset::FieldKind::binary:
         // Drivers give binary values as hexadecimal digits.
         if (auto bytes = unhex(value.text())) return {Stored::Kind::binary, *bytes};
@@ -112,12 +157,23 @@ std::string valuesquery(Engine engine, const std::string& table, bool exact) {
            " GROUP BY " + grouping(engine, exact);
 }
 
-std::string rowsquery(Engine engine, const std::string& table, const std::vector<std::string>& columns) {
-    std::string names;
-    for (const auto& column : columns) names += quotename(engine, column) + ", ";
-    std::string sql = "SELECT " + names + valuecolumns(engine) + " FROM " + table + " WHERE " + holdseight(engine);
+std::string rowsquery(Engine engine, const std::string& table, const std::vector<std::string>& columns,
+                      const std::vector<Stored>& witheight) {
+    std::string names, order;
+    for (const auto& column : columns) {
+        std::string name = quotename(engine, column);
+        names += (engine == Engine::sqlite ? exactsqlite(name) : name) + ", ";
+        order += (order.empty() ? "" : ", ") + name;
+    }
+    std::string sql = "SELECT " + names + valuecolumns(engine) + " FROM " + table + " WHERE (" + holdseight(engine);
+    if (!witheight.empty()) {
+        std::string values;
+        for (const auto& value : witheight) values += (values.empty() ? "" : ", ") + literal(engine, value);
+        sql += " OR " + valuetext(engine) + " IN (" + values + ")";
+    }
+    sql += ")";
     for (const auto& rate : rates::rates) sql += std::string(" AND NOT (kdv = '") + rate.from + "')";
-    if (!columns.empty()) sql += " ORDER BY " + names.substr(0, names.size() - 2);
+    if (!order.empty()) sql += " ORDER BY " + order;
     return sql;
 }
 
@@ -130,7 +186,14 @@ Stored storedof(Engine engine, const database::Recordset& records, int first) {
     if (!bytes)
         throw Failure(failurenumber::typemismatch, "Okunamayan değer: " + quoted(records.field(first + 1).text()));
     if (kind == "null") return {};
-    if (kind == "integer" || kind == "real") return {Stored::Kind::number, *bytes};
+    if (kind == "integer") return {Stored::Kind::number, *bytes};
+    if (kind == "real") {
+        double number = 0;
+        auto [end, error] = std::from_chars(bytes->data(), bytes->data() + bytes->size(), number);
+        if (error != std::errc() || end != bytes->data() + bytes->size())
+            throw Failure(failurenumber::typemismatch, "Okunamayan sayı: " + quoted(*bytes));
+        return {Stored::Kind::number, numberdigits(number, /*real=*/true)};
+    }
     if (kind == "blob") return {Stored::Kind::binary, *bytes};
     return {Stored::Kind::text, *bytes};
 }

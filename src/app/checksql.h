@@ -34,9 +34,15 @@ inline constexpr int singlecolumn = 3;
 inline constexpr int valuecolumn = 4;
 
 // The given columns of the rows of table whose kdv neither kdv = '8' nor
-// kdv = '18' finds and that could mean one of them (each holds an 8), ordered by
-// those columns; the value of kdv follows them (see storedof).
-std::string rowsquery(Engine engine, const std::string& table, const std::vector<std::string>& columns);
+// kdv = '18' finds and that could mean one of them (each holds an 8, or is one of
+// witheight, the values that write their 8 with a digit of another script),
+// ordered by those columns. Each column and then the value of kdv are read with
+// storedof, from columnwidth(engine) columns each.
+std::string rowsquery(Engine engine, const std::string& table, const std::vector<std::string>& columns,
+                      const std::vector<Stored>& witheight = {});
+
+// The number of result columns that one value takes in rowsquery.
+inline int columnwidth(Engine engine) { return engine == Engine::sqlite ? 2 : 1; }
 
 // Every column of table, no row.
 std::string columnsquery(Engine engine, const std::string& table);

@@ -5,7 +5,9 @@
 #include "platform/failure.h"
 #include "platform/value.h"
 
+#include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <tuple>
 
 namespace hizlikdv::check {
@@ -36,23 +38,71 @@ std::optional<std::pair<char32_t, std::size_t>> decode(std::string_view text, st
 
 bool control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-// Characters that show as a blank, as nothing, or change how the text around
-// them is drawn.
-bool invisible(char32_t c) {
-    struct Range {
-        char32_t first, last;
-    };
-    static constexpr Range ranges[] = {
-        {0x00A0, 0x00A0},   {0x00AD, 0x00AD},    {0x034F, 0x034F}, {0x061C, 0x061C}, {0x115F, 0x1160},
-        {0x17B4, 0x17B5},   {0x180B, 0x180F},    {0x2000, 0x200F}, {0x2028, 0x202F}, {0x205F, 0x206F},
-        {0x2800, 0x2800},   {0x3000, 0x3000},    {0x3164, 0x3164}, {0xE000, 0xF8FF}, {0xFDD0, 0xFDEF},
-        {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},    {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFFB}, {0x1D173, 0x1D17A},
-        {0xE0000, 0xE0FFF}, {0xF0000, 0x10FFFF},
-    };
-    if ((c & 0xFFFE) == 0xFFFE) return true;  // the noncharacters at the end of every plane
-    for (const auto& range : ranges)
-        if (c >= range.first && c <= range.last) return true;
+struct Range {
+    char32_t first, last;
+};
+
+bool within(const Range* begin, const Range* end, char32_t c) {
+    for (const Range* range = begin; range != end; ++range)
+        if (c >= range->first && c <= range->last) return true;
     return false;
+}
+
+// Characters that show as a blank, as nothing, or change how the text around
+// them is drawn: Unicode 15.0's White_Space and Default_Ignorable_Code_Point
+// (PropList.txt, DerivedCoreProperties.txt) and General_Category Cf
+// (UnicodeData.txt), taken together, less the space and the C0 controls, which
+// control() and the quotes take care of.
+constexpr Range blanks[] = {
+    {0x0085, 0x0085},   {0x00A0, 0x00A0},   {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x0600, 0x0605},
+    {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},
+    {0x115F, 0x1160},   {0x1680, 0x1680},   {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x2000, 0x200F},
+    {0x2028, 0x202F},   {0x205F, 0x206F},   {0x3000, 0x3000},   {0x3164, 0x3164},   {0xFE00, 0xFE0F},
+    {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+    {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+};
+
+// Characters that no font shows as themselves: the Braille blank, which looks
+// like a space, the private use areas and the noncharacters.
+constexpr Range unshown[] = {
+    {0x2800, 0x2800},
+    {0xE000, 0xF8FF},
+    {0xFDD0, 0xFDEF},
+    {0xF0000, 0x10FFFF},
+};
+
+bool invisible(char32_t c) {
+    if ((c & 0xFFFE) == 0xFFFE) return true;  // the noncharacters at the end of every plane
+    return within(std::begin(blanks), std::end(blanks), c) || within(std::begin(unshown), std::end(unshown), c);
+}
+
+// The first digit, zero, of every run of ten decimal digits (General_Category
+// Nd, Unicode 15.0) beyond ASCII: a shop may type a rate with any of them, the
+// full-width ８ of an East Asian keyboard or the Arabic-Indic ٨ among them.
+constexpr char32_t digitzeros[] = {
+    0x0660,  0x06F0,  0x07C0,  0x0966,  0x09E6,  0x0A66,  0x0AE6,  0x0B66,  0x0BE6,  0x0C66,  0x0CE6,  0x0D66,
+    0x0DE6,  0x0E50,  0x0ED0,  0x0F20,  0x1040,  0x1090,  0x17E0,  0x1810,  0x1946,  0x19D0,  0x1A80,  0x1A90,
+    0x1B50,  0x1BB0,  0x1C40,  0x1C50,  0xA620,  0xA8D0,  0xA900,  0xA9D0,  0xA9F0,  0xAA50,  0xABF0,  0xFF10,
+    0x104A0, 0x10D30, 0x11066, 0x110F0, 0x11136, 0x111D0, 0x112F0, 0x11450, 0x114D0, 0x11650, 0x116C0, 0x11730,
+    0x118E0, 0x11950, 0x11C50, 0x11D50, 0x11DA0, 0x11F50, 0x16A60, 0x16AC0, 0x16B50, 0x1D7CE, 0x1D7D8, 0x1D7E2,
+    0x1D7EC, 0x1D7F6, 0x1E140, 0x1E2F0, 0x1E4F0, 0x1E950, 0x1FBF0,
+};
+
+// The ASCII character that c stands for in a rate: a decimal digit of any
+// script, a percent sign, a decimal separator; nothing for any other.
+std::optional<char> asciiof(char32_t c) {
+    if (c < 0x80) return static_cast<char>(c);
+    for (char32_t zero : digitzeros)
+        if (c >= zero && c < zero + 10) return static_cast<char>('0' + (c - zero));
+    switch (c) {
+    case 0x066A:              // ARABIC PERCENT SIGN
+    case 0xFE6A:              // SMALL PERCENT SIGN
+    case 0xFF05: return '%';  // FULLWIDTH PERCENT SIGN
+    case 0x066B:              // ARABIC DECIMAL SEPARATOR
+    case 0xFF0C: return ',';  // FULLWIDTH COMMA
+    case 0xFF0E: return '.';  // FULLWIDTH FULL STOP
+    default: return std::nullopt;
+    }
 }
 
 std::string escaped(char32_t c) {
@@ -106,9 +156,11 @@ std::optional<std::string> essence(std::string_view bytes) {
         if (!character) return std::nullopt;
         auto [code, length] = *character;
         pos += length;
-        if (code == ' ' || code == '%' || control(code) || invisible(code)) continue;
-        if (code >= 0x80) return std::nullopt;
-        kept += static_cast<char>(code);
+        if (control(code) || invisible(code)) continue;
+        auto ascii = asciiof(code);
+        if (!ascii) return std::nullopt;
+        if (*ascii == ' ' || *ascii == '%') continue;
+        kept += *ascii;
     }
     return kept;
 }
@@ -167,6 +219,16 @@ std::string describe(const Stored& value) {
     case Stored::Kind::binary: return "ikili " + shown(value);
     }
     return {};
+}
+
+std::string numberdigits(double number, bool real) {
+    // The longest plain form of a double has 309 digits before the point and
+    // 767 after it.
+    char buffer[1100];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
+    std::string digits = error == std::errc() ? std::string(buffer, end) : std::to_string(number);
+    bool whole = digits.find_first_not_of("-0123456789") == std::string::npos;
+    return real && whole ? digits + ".0" : digits;
 }
 
 std::optional<int> rateof(const Stored& value) {

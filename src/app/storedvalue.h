@@ -44,10 +44,18 @@ std::string visible(std::string_view bytes);
 // characters escaped as above, backslashes (in Windows paths) left alone.
 std::string harmless(std::string_view text);
 
+// A number in plain digits, never in scientific notation and never rounded: the
+// shortest digits that read back as the same double ("0.1", "100000",
+// "18.000000000000004"). A REAL keeps ".0" when it is whole ("18.0"), so that
+// it stays apart from the integer.
+std::string numberdigits(double number, bool real);
+
 // 8 or 18 when the value reads as that rate once blanks and control characters
 // anywhere, percent signs, leading zeros and a zero fraction after a comma or a
 // full stop are taken out (" 8", "%18", "08", "18,00", "8.0", "8\u00a0"), or
-// when it reads as that number ("+8"); nothing otherwise (NULL included).
+// when it reads as that number ("+8"); nothing otherwise (NULL included). Digits,
+// percent signs and separators of other scripts count as their ASCII
+// counterparts ("\uff18", the full-width 8).
 std::optional<int> rateof(const Stored& value);
 
 }  // namespace hizlikdv::check

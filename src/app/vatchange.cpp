@@ -1,5 +1,7 @@
 #include "app/vatchange.h"
 
+#include "app/storedvalue.h"
+
 #include "database/adodb.h"
 #include "database/connection.h"
 #include "database/transaction.h"
@@ -66,8 +68,9 @@ std::size_t Report::stepsended() const { return outcome == Outcome::interrupted 
 std::string stepline(std::size_t step, const StepResult& result) {
     std::string head = rates::stepname(step) + ": ";
     if (result.rows) return head + std::to_string(*result.rows) + " satır";
-    if (result.unknown) return head + "sonucu bilinmiyor: " + oneline(result.error);
-    return head + "hata: " + oneline(result.error);
+    // A driver's or a trigger's text: nothing in it reaches the terminal as a control.
+    if (result.unknown) return head + "sonucu bilinmiyor: " + check::harmless(oneline(result.error));
+    return head + "hata: " + check::harmless(oneline(result.error));
 }
 
 std::string Report::line(std::size_t step) const { return stepline(step, steps.at(step)); }
@@ -76,7 +79,7 @@ std::vector<std::string> Report::lines() const {
     std::vector<std::string> result;
     std::size_t ended = outcome == Outcome::interrupted ? stoppedat : rates::stepcount;
     for (std::size_t i = 0; i < ended; ++i) result.push_back(line(i));
-    if (!note.empty()) result.push_back("not: " + note);
+    if (!note.empty()) result.push_back("not: " + check::harmless(oneline(note)));
     return result;
 }
 
@@ -102,7 +105,7 @@ std::string Report::summary() const {
     }
     case Outcome::notconnected: break;
     }
-    return "hata: " + oneline(cause);
+    return "hata: " + check::harmless(oneline(cause));
 }
 
 std::string oneline(std::string text) {

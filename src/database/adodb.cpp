@@ -137,6 +137,7 @@ struct Connection::Impl {
 
     ~Impl();
     void run(const Statement& statement, const std::string& sql);
+    void commit(const Session& open);
     void closerecordsets() noexcept;
     const Session& opensession() const {
         if (!session) throw closedfailure("Bağlantı");
@@ -270,7 +271,17 @@ void Connection::Impl::run(const Statement& statement, const std::string& sql) {
             impl.lockwait = false;
         }
     } finished{*this};
-    runwaitingforlock(statement, sql, commandtimeout, cancelled, lockwait);
+    runwaitingforlock(statement, sql, {commandtimeout, cancelled, lockwait});
+}
+
+// Commits, waiting for a program that reads (and so holds its lock) until the
+// command timeout, as a statement waits for one that writes.
+void Connection::Impl::commit(const Session& open) {
+    struct Finished {
+        std::atomic<bool>& lockwait;
+        ~Finished() { lockwait = false; }
+    } finished{lockwait};
+    commitwaitingforlock(open, {commandtimeout, cancelled, lockwait});
 }
 
 long Connection::execute(const std::string& sql) {
@@ -297,18 +308,20 @@ bool connectiondead(const Session& session) {
            dead == SQL_CD_TRUE;
 }
 
+// An end of a transaction that failed on a line that is gone says so by its
+// SQLSTATE, 08S01, whatever the driver's record gave: FreeTDS reports a server
+// that hung up during the commit as a mere 01000 "Unexpected EOF".
+Failure endfailure(const Session& session, const Failure& failure) {
+    if (failure.sqlstate().rfind("08", 0) == 0 || !connectiondead(session)) return failure;
+    return Failure(failure.number(), failure.description(), "08S01");
+}
+
 // Ends the transaction, then turns autocommit back on. Not after a failed end:
 // switching autocommit on commits what is still open, and a rollback that failed
-// must not turn into a commit. An end that failed on a line that is gone says so
-// by its SQLSTATE, 08S01, whatever the driver's record gave: FreeTDS reports
-// a server that hung up during the commit as a mere 01000 "Unexpected EOF".
+// must not turn into a commit.
 void endtransaction(const Session& session, SQLSMALLINT how) {
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, session.handle(), how);
-    if (!SQL_SUCCEEDED(rc)) {
-        Failure failure = odbc::failure(SQL_HANDLE_DBC, session.handle(), rc);
-        if (failure.sqlstate().rfind("08", 0) == 0 || !connectiondead(session)) throw failure;
-        throw Failure(failure.number(), failure.description(), "08S01");
-    }
+    if (!SQL_SUCCEEDED(rc)) throw endfailure(session, odbc::failure(SQL_HANDLE_DBC, session.handle(), rc));
     autocommit(session, true);
 }
 
@@ -338,7 +351,15 @@ std::optional<bool> endedbyengine(const Session& session) {
 
 void Connection::begintrans() { autocommit(impl_->opensession(), false); }
 
-void Connection::committrans() { endtransaction(impl_->opensession(), SQL_COMMIT); }
+void Connection::committrans() {
+    const Session& session = impl_->opensession();
+    try {
+        impl_->commit(session);
+    } catch (const Failure& failure) {
+        throw endfailure(session, failure);
+    }
+    autocommit(session, true);
+}
 
 void Connection::rollbacktrans() { endtransaction(impl_->opensession(), SQL_ROLLBACK); }
 
@@ -367,9 +388,9 @@ bool Connection::isview(const std::string& name) {
 void Connection::cancel() noexcept {
     if (!impl_) return;
     std::lock_guard lock(impl_->runninglock);
-    if (!impl_->running) return;
+    // Set between two statements too, so that a commit waiting for a lock ends.
     impl_->cancelled = true;
-    SQLCancel(impl_->running);
+    if (impl_->running) SQLCancel(impl_->running);
 }
 
 bool Connection::waitingforlock() const noexcept { return impl_ && impl_->lockwait; }

@@ -68,8 +68,9 @@ public:
     int connectiontimeout() const;
     // Asks the next open for a connection that cannot change the database: the
     // driver's read-only access mode, a SQLite file opened read-only where the
-    // driver takes it as a URI (not on Windows, nor in WAL mode, whose side files
-    // only a writer removes), and the engine's own read-only
+    // driver takes it as a URI (not on Windows), so that no byte of it or of its
+    // -wal and -shm changes (a -wal without its -shm raises Failure), and the
+    // engine's own read-only
     // setting where it has one (SQLite's query_only, PostgreSQL's read-only
     // transactions). Engines without one, such as SQL Server, stay writable:
     // the caller sends them reads only. Off by default.
@@ -90,7 +91,8 @@ public:
     // rollbacktrans undoes it; either turns autocommit back on. Each raises Failure
     // on a closed connection or when the driver refuses; a commit or rollback
     // that fails on a connection that the driver then finds gone carries the
-    // SQLSTATE 08S01 (communication link failure).
+    // SQLSTATE 08S01 (communication link failure). A commit waits for a
+    // database that another program holds locked, as execute does.
     void begintrans();
     void committrans();
     void rollbacktrans();
@@ -118,12 +120,12 @@ public:
     bool isview(const std::string& name);
 
     // Asks the driver to stop the statement that execute or a recordset's open
-    // runs on another thread, and ends its wait for a locked database; that call
-    // then fails. The one call that may come from another thread;
-    // does nothing when no statement runs, and raises nothing.
+    // runs on another thread, and ends its wait, or a commit's, for a locked
+    // database; that call then fails. The one call that may come from another
+    // thread; raises nothing.
     void cancel() noexcept;
-    // True while that statement waits for a database locked by another program
-    // (found when a try has met the lock). May be asked from another thread.
+    // True while that statement or commit waits for a database locked by another
+    // program (found when a try has met the lock). May be asked from another thread.
     bool waitingforlock() const noexcept;
 
     // Closes an open connection and the recordsets open on it; on a closed one

@@ -180,16 +180,37 @@ bool startswithsqliteheader(const std::string& file) {
     return in.gcount() == sizeof start && std::equal(start, start + sizeof start, header);
 }
 
-// A database in WAL mode (bytes 18 and 19 of its header are 2) opened read-only
-// leaves its -wal and -shm files behind, since only a writer may remove them. It
-// is opened for writing, and the engine's query_only (see Connection::readonly)
-// keeps it unchanged: the last connection to close then removes both.
 bool inwalmode(const std::string& file) {
     std::ifstream in(platform::fspath(file), std::ios::binary);
     char versions[2] = {};
     in.seekg(18);
     in.read(versions, sizeof versions);
     return in.gcount() == sizeof versions && versions[0] == 2 && versions[1] == 2;
+}
+
+bool exists(const std::string& file) {
+    std::error_code error;
+    return std::filesystem::exists(platform::fspath(file), error);
+}
+
+// How SQLite opens a file read-only so that no byte of it, nor of its -wal and
+// -shm, changes. A database in WAL mode (bytes 18 and 19 of its header are 2) is
+// the hard one: a plain read-only reader creates -wal and -shm when they are
+// missing, and rebuilds the index in -shm after a writer's crash; a writer would
+// also copy the -wal's frames into the file and remove both.
+// - No -wal: the file holds every committed change, and is read as it stands
+//   (immutable), without the locks that would need -shm. A program that opened
+//   it for writing while the check reads is not seen.
+// - A -wal and its -shm: the index in -shm is read only (readonly_shm); when no
+//   other program has it open, SQLite reads the -wal's frames into memory.
+// - A -wal without its -shm cannot be read without making one: refused.
+std::string readonlyparameters(const std::string& file) {
+    if (!inwalmode(file)) return "mode=ro";
+    if (!exists(file + "-wal")) return "mode=ro&immutable=1";
+    if (exists(file + "-shm")) return "mode=ro&readonly_shm=1";
+    throw Failure(failurenumber::accesserror,
+                  "Veritabanı değiştirilmeden okunamaz: " + file + "-wal dosyası var, " + file +
+                      "-shm dosyası yok. Veritabanını satış programıyla bir kez açıp kapatın.");
 }
 
 // Milliseconds for the driver's own wait on a database locked by another
@@ -203,8 +224,8 @@ std::string jet(const std::vector<Keyword>& keywords, const TranslateOptions& op
     checkdatabasefile(file);
     if (startswithsqliteheader(file)) {
         std::string driver = options.sqlitedriver.empty() ? defaultsqlitedriver : options.sqlitedriver;
-        bool readonly = options.readonly && !inwalmode(file);
-        return "Driver=" + braceddriver(driver) + ";Database=" + sqlitepath(file, readonly) +
+        std::string parameters = options.readonly ? readonlyparameters(file) : std::string();
+        return "Driver=" + braceddriver(driver) + ";Database=" + sqlitepath(file, parameters) +
                ";NoCreat=1;Timeout=" + busytimeout;
     }
     std::string password =

@@ -18,10 +18,11 @@ extern const char* const defaultsqlserverdriver;
 extern const char* const windowssigninadvice;
 
 // A SQLite database path as the SQLite driver takes it in its connection string,
-// opened read-only where the form of the path can say so (elsewhere the driver's
-// access mode and the engine's own setting keep it unchanged). Raises
-// Failure(badconnectionstring) for a path that the driver cannot take.
-std::string sqlitepath(const std::string& file, bool readonly);
+// with SQLite's URI parameters ("mode=ro") where the form of the path can carry
+// them (elsewhere the driver's access mode and the engine's own setting keep a
+// read-only connection from writing). Raises Failure(badconnectionstring) for a
+// path that the driver cannot take.
+std::string sqlitepath(const std::string& file, const std::string& parameters);
 
 // The SQLite driver by the name under which it is installed, asked of the driver
 // manager on every call, so that a driver installed while the program runs is

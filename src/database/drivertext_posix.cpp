@@ -23,9 +23,9 @@ const char* const windowssigninadvice =
 // string for it, and leaves too little room for UTF-8: a path with more than one
 // byte beyond its characters (two Turkish letters) comes out in Latin-1 and names
 // no file. The driver opens its database as a URI, so the path goes in
-// percent-encoded: all ASCII, and a ';' in it no longer splits the string. Read
-// only, SQLite's own URI parameter opens it so.
-std::string sqlitepath(const std::string& file, bool readonly) {
+// percent-encoded: all ASCII, and a ';' in it no longer splits the string. The
+// parameters are SQLite's own URI parameters.
+std::string sqlitepath(const std::string& file, const std::string& parameters) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string uri = "file:";
     for (char c : file) {
@@ -40,7 +40,7 @@ std::string sqlitepath(const std::string& file, bool readonly) {
             uri += hex[byte & 0x0F];
         }
     }
-    return readonly ? uri + "?mode=ro" : uri;
+    return parameters.empty() ? uri : uri + "?" + parameters;
 }
 
 // unixODBC installs the driver under the one name that translate uses.

@@ -14,9 +14,9 @@ const char* const defaultsqlserverdriver = "SQL Server";
 const char* const windowssigninadvice = "";
 
 // The SQLite driver splits its string at every ';' and knows no braces, so the path
-// goes in bare and cannot hold a ';'. A read-only open relies on the driver's
-// access mode and the engine's own setting.
-std::string sqlitepath(const std::string& file, bool) {
+// goes in bare and cannot hold a ';', nor URI parameters. A read-only open relies
+// on the driver's access mode and the engine's own setting.
+std::string sqlitepath(const std::string& file, const std::string&) {
     if (file.find(';') != std::string::npos)
         throw Failure(failurenumber::badconnectionstring, "SQLite sürücüsü ';' içeren bir yolu açamaz: " + file);
     return file;

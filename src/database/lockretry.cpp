@@ -18,21 +18,28 @@ constexpr auto lockedretrypause = std::chrono::milliseconds(50);
 
 }  // namespace
 
-void runwaitingforlock(const odbc::Statement& statement, const std::string& sql, int timeout,
-                       const std::atomic<bool>& cancelled, std::atomic<bool>& lockwait) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
+void waitforlock(const std::function<void()>& attempt, const std::function<void()>& tidy, const LockWait& wait) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wait.timeout);
     for (;;) {
         try {
-            odbc::run(statement, sql);
+            attempt();
             return;
         } catch (const Failure& failure) {
-            bool timeleft = timeout == 0 || std::chrono::steady_clock::now() < deadline;
-            if (!databaselocked(failure) || cancelled || !timeleft) throw;
+            bool timeleft = wait.timeout == 0 || std::chrono::steady_clock::now() < deadline;
+            if (!databaselocked(failure) || wait.cancelled || !timeleft) throw;
         }
-        lockwait = true;
-        SQLFreeStmt(statement.get(), SQL_CLOSE);
+        wait.lockwait = true;
+        if (tidy) tidy();
         std::this_thread::sleep_for(lockedretrypause);
     }
+}
+
+void runwaitingforlock(const odbc::Statement& statement, const std::string& sql, const LockWait& wait) {
+    waitforlock([&] { odbc::run(statement, sql); }, [&] { SQLFreeStmt(statement.get(), SQL_CLOSE); }, wait);
+}
+
+void commitwaitingforlock(const odbc::Session& session, const LockWait& wait) {
+    waitforlock([&] { session.check(SQLEndTran(SQL_HANDLE_DBC, session.handle(), SQL_COMMIT)); }, {}, wait);
 }
 
 }  // namespace hizlikdv::database

@@ -14,9 +14,19 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -119,6 +129,44 @@ const ValuesCase valuecases[] = {
       "metin '\\u202e81' 1",
       "grub eşleşmeyecek 8/18 benzeri değerler: metin '8\\0' 1",
       "grub eşleşmeyecek kayıt: id=2 ad='g2' kdv=metin '8\\0'"}},
+    // Numbers as SQLite stores them: integers whole, a REAL with the digits that
+    // tell it from its neighbours, never an exponent.
+    {"NumbersAsStored",
+     "",
+     {"100000", "9007199254740993", "18.0", "18.000000000000004", "17.999999999999996", "0.1", "1e-7", "8"},
+     {"grub 8 -> 10: 0 satır değişecek", "grub 18 -> 20: 0 satır değişecek",
+      "grub kdv değerleri: sayı 0.0000001 1, sayı 0.1 1, sayı 8 1, sayı 17.999999999999996 1, sayı 18.0 1, "
+      "sayı 18.000000000000004 1, sayı 100000 1, sayı 9007199254740993 1",
+      "grub eşleşmeyecek 8/18 benzeri değerler: sayı 8 1, sayı 18.0 1",
+      "grub eşleşmeyecek kayıt: id=3 ad='g3' kdv=sayı 18.0", "grub eşleşmeyecek kayıt: id=8 ad='g8' kdv=sayı 8"}},
+    // A REAL column makes '18' the number 18.0, which the comparison finds; its
+    // neighbours stay apart and unchanged.
+    {"RealColumn",
+     "REAL",
+     {"'18'", "18.000000000000004", "17.999999999999996"},
+     {"grub 8 -> 10: 0 satır değişecek", "grub 18 -> 20: 1 satır değişecek",
+      "grub kdv değerleri: sayı 17.999999999999996 1, sayı 18.0 1 (-> 20), sayı 18.000000000000004 1",
+      "grub eşleşmeyecek 8/18 benzeri değerler: yok"}},
+    // Blanks and invisible characters of every kind are shown escaped, and the
+    // digits of other scripts read as digits: each of these means 8 or 18, and
+    // its row is listed though no ASCII 8 is in it.
+    {"OtherScriptsAndInvisibles",
+     "TEXT",
+     {"'8' || char(5760)", "char(8288) || '18'", "'18' || char(917505)", "'8' || char(6158)", "'\uff18'",
+      "'\u0661\u0668'", "'\u06f8 %'", "'1' || char(65279) || '8'"},
+     {"grub 8 -> 10: 0 satır değişecek", "grub 18 -> 20: 0 satır değişecek",
+      "grub kdv değerleri: metin '18\\U000e0001' 1, metin '1\\ufeff8' 1, metin '8\\u1680' 1, metin '8\\u180e' 1, "
+      "metin '\u0661\u0668' 1, metin '\u06f8 %' 1, metin '\\u206018' 1, metin '\uff18' 1",
+      "grub eşleşmeyecek 8/18 benzeri değerler: metin '18\\U000e0001' 1, metin '1\\ufeff8' 1, metin '8\\u1680' 1, "
+      "metin '8\\u180e' 1, metin '\u0661\u0668' 1, metin '\u06f8 %' 1, metin '\\u206018' 1, metin '\uff18' 1",
+      "grub eşleşmeyecek kayıt: id=1 ad='g1' kdv=metin '8\\u1680'",
+      "grub eşleşmeyecek kayıt: id=2 ad='g2' kdv=metin '\\u206018'",
+      "grub eşleşmeyecek kayıt: id=3 ad='g3' kdv=metin '18\\U000e0001'",
+      "grub eşleşmeyecek kayıt: id=4 ad='g4' kdv=metin '8\\u180e'",
+      "grub eşleşmeyecek kayıt: id=5 ad='g5' kdv=metin '\uff18'",
+      "grub eşleşmeyecek kayıt: id=6 ad='g6' kdv=metin '\u0661\u0668'",
+      "grub eşleşmeyecek kayıt: id=7 ad='g7' kdv=metin '\u06f8 %'",
+      "grub eşleşmeyecek kayıt: id=8 ad='g8' kdv=metin '1\\ufeff8'"}},
 };
 
 class CheckValues : public Check, public ::testing::WithParamInterface<ValuesCase> {};
@@ -188,6 +236,21 @@ const RowsCase rowscases[] = {
      "CREATE TABLE urunler (barkod TEXT, kdv TEXT)",
      "INSERT INTO urunler VALUES ('1', '8'), ('2', '8 ')",
      {"urunler eşleşmeyecek kayıt: rowid=2 kdv=metin '8 '"}},
+    // Keys as stored: whole integers past a double's 53 bits, and texts with a NUL
+    // or an invisible character, each apart from its neighbour.
+    {"KeysAsStored",
+     "CREATE TABLE urunler (id INTEGER PRIMARY KEY, ad TEXT, kdv TEXT)",
+     "INSERT INTO urunler VALUES (100000, 'a', ' 8'), (9007199254740993, 'b', '08'), (9007199254740992, 'c', '8')",
+     {"urunler eşleşmeyecek kayıt: id=100000 ad='a' kdv=metin ' 8'",
+      "urunler eşleşmeyecek kayıt: id=9007199254740993 ad='b' kdv=metin '08'"}},
+    {"KeysAndNamesWithNulAndInvisibles",
+     "CREATE TABLE urunler (barkod TEXT PRIMARY KEY, ad TEXT, kdv TEXT)",
+     "INSERT INTO urunler VALUES ('A' || char(0) || 'x', 'su' || char(0) || 'y', '08'), "
+     "('A' || char(0) || 'y', 'su', '08'), ('A' || char(8203), 'su' || char(173), '08'), ('A', 'su', '08')",
+     {"urunler eşleşmeyecek kayıt: barkod='A' ad='su' kdv=metin '08'",
+      "urunler eşleşmeyecek kayıt: barkod='A\\0x' ad='su\\0y' kdv=metin '08'",
+      "urunler eşleşmeyecek kayıt: barkod='A\\0y' ad='su' kdv=metin '08'",
+      "urunler eşleşmeyecek kayıt: barkod='A\\u200b' ad='su\\u00ad' kdv=metin '08'"}},
     // A view has neither: the value alone, and the count stays right.
     {"View",
      "CREATE TABLE mallar (ad TEXT, kdv TEXT); CREATE VIEW urunler AS SELECT ad, kdv FROM mallar",
@@ -226,11 +289,55 @@ TEST(RateOf, SpellingsOfEightAndEighteen) {
         EXPECT_EQ(text(eight), 8) << eight;
     for (const char* eighteen : {"18 ", "018", "18", "%18", "18 %", "1 8", "18,0", "0018.000", "18\xE2\x80\x8B"})
         EXPECT_EQ(text(eighteen), 18) << eighteen;
-    for (const char* other : {"10", "180", "", "sekiz", "-8", "8,5", "0.8", "81", "8a", "%", "8\xFF"})
+    // Digits, percent signs and separators of other scripts: full-width,
+    // Arabic-Indic, Devanagari.
+    for (const char* eight : {"\uff18", "\u0668", "\u06f8\u066a", "\u096e", "\uff18\uff0e\uff10"})
+        EXPECT_EQ(text(eight), 8) << eight;
+    for (const char* eighteen : {"\uff11\uff18", "\u0661\u0668", "\uff05\u0031\u0668"})
+        EXPECT_EQ(text(eighteen), 18) << eighteen;
+    for (const char* other : {"10", "180", "", "sekiz", "-8", "8,5", "0.8", "81", "8a", "%", "8\xFF", "\uff18\uff18",
+                              "\u2078", "\u00b9\u2078"})
         EXPECT_EQ(text(other), std::nullopt) << other;
     EXPECT_EQ(check::rateof({Stored::Kind::number, "8.0"}), 8);
     EXPECT_EQ(check::rateof({Stored::Kind::binary, "18"}), 18);
     EXPECT_EQ(check::rateof({}), std::nullopt);
+}
+
+// The whole of Unicode's White_Space, Default_Ignorable_Code_Point and format
+// characters is escaped, and read as nothing in a rate; what a font shows is not.
+TEST(Invisible, CharactersAreEscapedAndLeftOutOfARate) {
+    using check::Stored;
+    struct Member {
+        const char* utf8;
+        const char* escaped;
+    };
+    const Member members[] = {
+        {"\u0085", "\\u0085"},         {"\u00a0", "\\u00a0"},         {"\u00ad", "\\u00ad"},
+        {"\u061c", "\\u061c"},         {"\u0600", "\\u0600"},         {"\u1680", "\\u1680"},  // OGHAM SPACE MARK
+        {"\u180e", "\\u180e"},         {"\u200b", "\\u200b"},         {"\u2028", "\\u2028"},
+        {"\u2060", "\\u2060"},         {"\u2066", "\\u2066"},         {"\u3000", "\\u3000"},
+        {"\u3164", "\\u3164"},         {"\ufeff", "\\ufeff"},         {"\uffa0", "\\uffa0"},
+        {"\U000110bd", "\\U000110bd"}, {"\U00013430", "\\U00013430"}, {"\U0001d173", "\\U0001d173"},
+        {"\U000e0001", "\\U000e0001"}, {"\U000e0fff", "\\U000e0fff"}, {"\u2800", "\\u2800"},
+    };
+    for (const auto& member : members) {
+        EXPECT_EQ(check::quoted(member.utf8), std::string("'") + member.escaped + "'") << member.escaped;
+        EXPECT_EQ(check::rateof({Stored::Kind::text, std::string("1") + member.utf8 + "8"}), 18) << member.escaped;
+    }
+    for (const char* shown : {"a", "\u015f", "\uff18", "\u0668", "\u2078", "\u00e9", "\u20ac", "\U0001f600"})
+        EXPECT_EQ(check::quoted(shown), std::string("'") + shown + "'") << shown;
+}
+
+TEST(NumberDigits, AreNeverRoundedNorInExponents) {
+    using check::numberdigits;
+    EXPECT_EQ(numberdigits(100000, false), "100000");
+    EXPECT_EQ(numberdigits(100000, true), "100000.0");
+    EXPECT_EQ(numberdigits(9007199254740992.0, false), "9007199254740992");
+    EXPECT_EQ(numberdigits(0.1, true), "0.1");
+    EXPECT_EQ(numberdigits(1e-7, true), "0.0000001");
+    EXPECT_EQ(numberdigits(-8, true), "-8.0");
+    EXPECT_EQ(numberdigits(std::nextafter(18.0, 19.0), true), "18.000000000000004");
+    EXPECT_EQ(numberdigits(std::nextafter(18.0, 17.0), true), "17.999999999999996");
 }
 
 // ---- nothing changes ----
@@ -238,48 +345,88 @@ TEST(RateOf, SpellingsOfEightAndEighteen) {
 // The folder as --check found it: the same files, the same bytes, the same times.
 struct JournalCase {
     std::string name;
-    std::string pragma;  // run before the tables are made
+    std::string pragma;                                // run before the tables are made
+    std::function<void(const std::string& db)> leave;  // what another program leaves beside the file
+    int status;
+    std::string line;  // one line of what --check prints
 };
 
 void PrintTo(const JournalCase& row, std::ostream* out) { *out << row.name; }
 
+#ifndef _WIN32
+// A program that writes in WAL mode and is killed before it closes: its last
+// transaction is committed in the -wal alone, and the -shm holds its index.
+void killedwriter(const std::string& db) {
+    pid_t child = fork();
+    if (child == 0) {
+        sqlite3* open = nullptr;
+        sqlite3_open(db.c_str(), &open);
+        sqlite3_exec(open, "PRAGMA wal_autocheckpoint = 0; INSERT INTO urunler (ad, kdv) VALUES ('e', ' 18')", nullptr,
+                     nullptr, nullptr);
+        raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
+#endif
+
+const std::string lastrow = "urunler eşleşmeyecek kayıt: id=2 ad='d' kdv=metin '08'";
+
 const JournalCase journalcases[] = {
-    {"RollbackJournal", ""},
+    {"RollbackJournal", "", {}, 0, lastrow},
     // A reader that cannot write would leave the -wal and -shm files behind.
-    {"WriteAheadLog", "PRAGMA journal_mode = WAL;"},
+    {"WriteAheadLog", "PRAGMA journal_mode = WAL;", {}, 0, lastrow},
+#ifndef _WIN32
+    // Its frames are read, and neither copied into the file nor removed.
+    {"WriteAheadLogOfAKilledWriter", "PRAGMA journal_mode = WAL;", killedwriter, 0,
+     "urunler eşleşmeyecek kayıt: id=3 ad='e' kdv=metin ' 18'"},
+    // Reading the -wal without its index would need a new -shm.
+    {"WriteAheadLogWithoutItsIndex", "PRAGMA journal_mode = WAL;",
+     [](const std::string& db) {
+         killedwriter(db);
+         std::filesystem::remove(db + "-shm");
+     },
+     2, "-shm dosyası yok"},
+#endif
 };
 
 class CheckLeaves : public Check, public ::testing::WithParamInterface<JournalCase> {};
 
+// Every file of a folder with its bytes and its time.
+std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> filesof(
+    const std::filesystem::path& folder) {
+    std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] = {readfile(entry.path().string()),
+                                                   std::filesystem::last_write_time(entry.path())};
+    return files;
+}
+
 TEST_P(CheckLeaves, TheFolderAsItWas) {
+    const JournalCase& c = GetParam();
     // A folder of the database's own: the settings file is written anew for every run.
     const std::filesystem::path folder = dir.path() / "veri";
     std::filesystem::create_directory(folder);
     db = dir.file("veri/dukkan.db");
     // A pragma that answers with a row goes alone: the ODBC driver takes no more with it.
-    if (!GetParam().pragma.empty()) sqliteexec(db, GetParam().pragma);
+    if (!c.pragma.empty()) sqliteexec(db, c.pragma);
     sqliteexec(db,
                "CREATE TABLE grub (id INTEGER PRIMARY KEY, ad TEXT, kdv TEXT);"
                "CREATE TABLE urunler (id INTEGER PRIMARY KEY, ad TEXT, kdv TEXT);"
                "INSERT INTO grub (ad, kdv) VALUES ('a', '8'), ('b', ' 8');"
                "INSERT INTO urunler (ad, kdv) VALUES ('c', '18'), ('d', '08');");
+    if (c.leave) c.leave(db);
     // Times in the past, so that any write, however soon, moves them.
-    std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> before;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::filesystem::last_write_time(entry.path(), entry.last_write_time() - std::chrono::hours(24));
-        before[entry.path().filename().string()] = {readfile(entry.path().string()),
-                                                    std::filesystem::last_write_time(entry.path())};
-    }
-    ASSERT_EQ(before.size(), 1u);
-
-    EXPECT_EQ(check(), 0) << out.str();
-    EXPECT_EQ(linesof("urunler").back(), "urunler eşleşmeyecek kayıt: id=2 ad='d' kdv=metin '08'");
-    std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> after;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        after[entry.path().filename().string()] = {readfile(entry.path().string()),
-                                                   std::filesystem::last_write_time(entry.path())};
-    EXPECT_TRUE(after == before);
-    for (const auto& [name, file] : after) EXPECT_TRUE(before.count(name)) << name;
+        std::filesystem::last_write_time(entry.path(), entry.last_write_time() - std::chrono::hours(24));
+    const auto before = filesof(folder);
+
+    EXPECT_EQ(check(), c.status) << out.str();
+    EXPECT_NE(out.str().find(c.line + (c.status == 0 ? "\n" : "")), std::string::npos) << out.str();
+    EXPECT_TRUE(filesof(folder) == before);
+    for (const auto& [name, file] : filesof(folder)) EXPECT_TRUE(before.count(name)) << name;
+    for (const auto& [name, file] : before) EXPECT_TRUE(filesof(folder).count(name)) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckLeaves, ::testing::ValuesIn(journalcases), hizlikdv::testing::RowName());

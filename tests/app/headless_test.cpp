@@ -75,6 +75,23 @@ TEST_F(Headless, ApplyWithAFailedStatementExitsWithOne) {
     EXPECT_NE(out.str().find("\nhata: "), std::string::npos);
 }
 
+// A trigger's message goes to the terminal with its controls written out: an
+// escape sequence in it would clear the screen, a line break start a false line.
+TEST_F(Headless, ApplyLinesShowATriggersControlsEscaped) {
+    makeshopdb(db, {"'8'"}, {"'18'"});
+    // RAISE takes a literal only: the controls are in it as they are.
+    sqliteexec(db,
+               "CREATE TRIGGER kapali BEFORE UPDATE ON grub BEGIN SELECT RAISE(ABORT, "
+               "'\x1b[2J\x1b[Hkapalı\nurunler 8 -> 10: 9 satır\a'); END;");
+    usedb();
+    EXPECT_EQ(run({"--apply", "--settings", settingspath}), 1);
+    std::istringstream lines(out.str());
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "grub 8 -> 10: hata: [SQLite]\\x1b[2J\\x1b[Hkapalı urunler 8 -> 10: 9 satır\\x07 (19)");
+    for (char byte : out.str()) EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20) << out.str();
+}
+
 TEST_F(Headless, SettingsAndConnectionFailuresExitWithTwo) {
     EXPECT_EQ(run({"--apply", "--settings", settingspath}), 2);
     EXPECT_NE(out.str().find("hata: Ayar dosyası bulunamadı: " + settingspath), std::string::npos);

@@ -3,9 +3,11 @@
 #include "support/sqlitefile.h"
 #include "support/tempdir.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 namespace hizlikdv::testing {
@@ -53,6 +55,15 @@ std::string afterchange(const std::string& dump, std::array<bool, 4> ran) {
         result += line + "\n";
     }
     return result;
+}
+
+void sqliteshell(const std::string& path, const std::string& sql) {
+    std::string script = path + ".sql";
+    writefile(script, sql);
+    std::string command = std::string("'") + HIZLIKDV_SQLITE3 + "' -bail '" + path + "' < '" + script + "'";
+    int status = std::system(command.c_str());
+    std::filesystem::remove(script);
+    if (status != 0) throw std::runtime_error("sqlite3: " + sql);
 }
 
 std::string randombytes(std::size_t count) {

@@ -17,6 +17,10 @@ void makeshop(const std::string& path);
 // before: "8" -> "10" and "18" -> "20" in grub (steps 1, 2) and urunler (3, 4).
 std::string afterchange(const std::string& dump, std::array<bool, 4> ran = {true, true, true, true});
 
+// Runs sql on the database file with the sqlite3 shell, as the shop's owner
+// would; throws std::runtime_error when the shell fails.
+void sqliteshell(const std::string& path, const std::string& sql);
+
 // Bytes that look random, the same on every run.
 std::string randombytes(std::size_t count);
 

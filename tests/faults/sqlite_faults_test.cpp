@@ -1,6 +1,7 @@
 // Database files that the change cannot work on, through the window's click and
 // the headless --apply. A world is a folder with a settings file and what it
 // names as the database.
+#include "app/rates.h"
 #include "database/connection.h"
 #include "faults/frontends.h"
 #include "faults/shop.h"
@@ -175,12 +176,13 @@ TEST_F(SqliteFaults, ReadOnlyFileChangesNothing) {
     expectnosecret(seen, passwords);
 }
 
-// Another program in the middle of a write: it has changed rows of urunler in
-// transactions that it holds open for a while and then rolls back. A process of
-// its own, since SQLite's locks are between processes.
-class WritingProgram {
+// Another program in the middle of its work on urunler, in transactions that it
+// holds open for a while and then rolls back: a write holds the database's lock
+// from the start, a read only keeps a writer from making its changes last. A
+// process of its own, since SQLite's locks are between processes.
+class OtherProgram {
 public:
-    WritingProgram(const std::vector<std::string>& files, unsigned seconds) {
+    OtherProgram(const std::vector<std::string>& files, const std::string& sql, unsigned seconds) {
         int ready[2], stop[2];
         if (pipe(ready) != 0 || pipe(stop) != 0) throw std::runtime_error("pipe");
         pid_ = fork();
@@ -188,31 +190,31 @@ public:
         if (pid_ == 0) {
             close(ready[0]);
             close(stop[1]);
-            hold(files, seconds, ready[1], stop[0]);
+            hold(files, sql, seconds, ready[1], stop[0]);
         }
         close(ready[1]);
         close(stop[0]);
         stop_ = stop[1];
         char answer = 0;
-        if (read(ready[0], &answer, 1) != 1 || answer != 'r') throw std::runtime_error("the writing program failed");
+        if (read(ready[0], &answer, 1) != 1 || answer != 'r') throw std::runtime_error("the other program failed");
         close(ready[0]);
     }
-    ~WritingProgram() {
+    ~OtherProgram() {
         close(stop_);  // ends it early when the test ends first
         waitpid(pid_, nullptr, 0);
     }
-    WritingProgram(const WritingProgram&) = delete;
-    WritingProgram& operator=(const WritingProgram&) = delete;
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
 
 private:
-    [[noreturn]] static void hold(const std::vector<std::string>& files, unsigned seconds, int ready, int stop) {
+    [[noreturn]] static void hold(const std::vector<std::string>& files, const std::string& sql, unsigned seconds,
+                                  int ready, int stop) {
         std::vector<sqlite3*> open;
         char answer = 'r';
         for (const auto& file : files) {
             sqlite3* db = nullptr;
             if (sqlite3_open(file.c_str(), &db) != SQLITE_OK ||
-                sqlite3_exec(db, "BEGIN IMMEDIATE; UPDATE urunler SET fiyat = fiyat + 1000", nullptr, nullptr,
-                             nullptr) != SQLITE_OK)
+                sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
                 answer = 'e';
             open.push_back(db);
         }
@@ -230,23 +232,35 @@ private:
     int stop_ = -1;
 };
 
+struct LockCase {
+    std::string name;
+    std::string sql;  // what the other program runs in its transaction
+};
+
+void PrintTo(const LockCase& row, std::ostream* out) { *out << row.name; }
+
+class OtherProgramsLock : public SqliteFaults, public ::testing::WithParamInterface<LockCase> {};
+
 // On the database-file path nothing sets the command timeout, so its default of
-// 30 s bounds each statement's wait for the lock. The other program holds its
-// lock for 36 s: the first statement gives up after its 30 s and fails, the
-// second waits past the release and runs, and so do the rest. A statement that
-// waited longer than the timeout would still be waiting at the release and run.
-TEST_F(SqliteFaults, WriteTransactionOfAnotherProgramBoundsEachStatementByTheCommandTimeout) {
+// 30 s bounds each step's wait for the lock, whether the other program writes
+// (the statement waits) or reads (the statement runs, its commit waits). The
+// other program holds its lock for 36 s: the first step gives up after its 30 s
+// and fails, the second waits past the release and runs, and so do the rest. A
+// step that waited longer than the timeout would still be waiting at the release
+// and run; one that did not wait would fail.
+TEST_P(OtherProgramsLock, BoundsEachStepByTheCommandTimeout) {
     std::string windowfolder = world("window"), headlessfolder = world("headless");
     std::string windowdb = windowfolder + "/dukkan.db", headlessdb = headlessfolder + "/dukkan.db";
-    makeshop(windowdb);
-    makeshop(headlessdb);
-    std::string expected = afterchange(dumpdb(windowdb), {false, true, true, true});
+    std::string shelldb = world("shell") + "/dukkan.db";
+    for (const auto& db : {windowdb, headlessdb, shelldb}) makeshop(db);
+    // The steps that ran, by the sqlite3 shell.
+    sqliteshell(shelldb, rates::statement(1) + ";" + rates::statement(2) + ";" + rates::statement(3) + ";");
     std::string windowsettings = settingsfor(windowfolder, windowdb);
     std::string headlesssettings = settingsfor(headlessfolder, headlessdb);
 
     Seen seen;
     {
-        WritingProgram writer({windowdb, headlessdb}, 36);
+        OtherProgram other({windowdb, headlessdb}, GetParam().sql, 36);
         seen = runboth(windowsettings, headlesssettings, Order::together, {platform::answer::yes}, 150);
     }
 
@@ -261,10 +275,16 @@ TEST_F(SqliteFaults, WriteTransactionOfAnotherProgramBoundsEachStatementByTheCom
               "hata: bazı adımlar yapılamadı; yapılan adımların değişiklikleri veritabanında kaldı");
     // The first step's rows keep their 8, the others changed, the other program's
     // rolled-back change left no trace.
-    EXPECT_EQ(dumpdb(windowdb), expected);
-    EXPECT_EQ(dumpdb(headlessdb), expected);
+    EXPECT_EQ(dumpdb(windowdb), dumpdb(shelldb));
+    EXPECT_EQ(dumpdb(headlessdb), dumpdb(shelldb));
     expectnosecret(seen, passwords);
 }
+
+INSTANTIATE_TEST_SUITE_P(SqliteFaults, OtherProgramsLock,
+                         ::testing::Values(LockCase{"Writing",
+                                                    "BEGIN IMMEDIATE; UPDATE urunler SET fiyat = fiyat + 1000"},
+                                           LockCase{"Reading", "BEGIN; SELECT COUNT(*) FROM urunler"}),
+                         hizlikdv::testing::RowName());
 
 }  // namespace
 }  // namespace hizlikdv::testing
