@@ -69,9 +69,11 @@ void writeini(std::string& section, std::string& key, std::string& value, std::s
 std::string settingsfile() { return platform::programfolder() + platform::pathseparator + "PELTA.dll"; }
 
 std::string fullpath(const std::string& path) {
-    if (path.empty()) return path;
+    const std::filesystem::path given = platform::fspath(path);
+    // A full path stays as the user wrote it, its separators included.
+    if (path.empty() || given.is_absolute()) return path;
     std::error_code error;
-    std::filesystem::path full = std::filesystem::absolute(platform::fspath(path), error);
+    const std::filesystem::path full = std::filesystem::absolute(given, error);
     if (error) return path;
     std::u8string text = full.u8string();
     return std::string(text.begin(), text.end());
