@@ -3,6 +3,7 @@
 #include "database/connstring.h"
 #include "database/drivertext.h"
 #include "platform/filekind.h"
+#include "platform/fspath.h"
 #include "platform/profile.h"
 #include "platform/value.h"
 
@@ -88,8 +89,10 @@ namespace {
 Failure enginefailure(const std::string& file, const std::string& value) {
     namespace fs = std::filesystem;
     std::error_code error;
-    if (!fs::exists(file, error)) return Failure(failurenumber::filenotfound, "Ayar dosyası bulunamadı: " + file);
-    if (fs::is_directory(file, error) || !std::ifstream(file))
+    // The path is UTF-8: on Windows a narrow path would be read in the ANSI code page.
+    const fs::path path = platform::fspath(file);
+    if (!fs::exists(path, error)) return Failure(failurenumber::filenotfound, "Ayar dosyası bulunamadı: " + file);
+    if (fs::is_directory(path, error) || !std::ifstream(path))
         return Failure(failurenumber::filenotfound, "Ayar dosyası okunamadı: " + file);
     if (value.empty()) return Failure(failurenumber::typemismatch, "Ayar dosyasında veritabani değeri yok: " + file);
     return Failure(failurenumber::typemismatch, "veritabani ayarı bir sayı değil: '" + value + "' (" + file + ")");

@@ -227,6 +227,26 @@ TEST_F(ConnectionSettingsFile, SaveOntoAReadOnlyFileSaysWhereAndKeepsIt) {
     EXPECT_EQ(readfile(file), shopfile);
 }
 
+// A folder whose name the ANSI code page lacks (Cyrillic; on Windows the
+// Turkish code page has none of it): the settings in it are found and read, and
+// a key that is missing is said as such, not as a missing file.
+TEST_F(ConnectionSettingsFile, FolderOutsideTheCodePageIsFound) {
+    const std::u8string name = u8"Настройки-Şube";
+    fs::create_directory(dir.path() / name);
+    const std::u8string utf8 = (dir.path() / name / "PELTA.dll").generic_u8string();
+    const std::string path(utf8.begin(), utf8.end());
+    std::string section = "ayar", key = "ip", value = "C:\\Dükkân\\veri.mdb", target = path;
+    ayarmodul::writeini(section, key, value, target);
+    app::ConnectionSettings s = app::loadsettings(ayarmodul::NamedFile(path));
+    EXPECT_EQ(s.path, value);
+    ASSERT_TRUE(s.noengine.has_value());
+    EXPECT_EQ(s.noengine->description(), "Ayar dosyasında veritabani değeri yok: " + path);
+    key = "veritabani", value = "2";
+    ayarmodul::writeini(section, key, value, target);
+    EXPECT_FALSE(app::loadsettings(ayarmodul::NamedFile(path)).noengine.has_value());
+    EXPECT_FALSE(app::loadsettings(ayarmodul::NamedFile(path)).databasefile);
+}
+
 // ---- values longer than readini gives back ----
 
 struct CutKeyCase {
