@@ -50,6 +50,18 @@ std::string narrow(std::wstring_view text) {
     return ansi;
 }
 
+// The wide routine writes into an empty file in UTF-16, where the A routine
+// writes the code page; into a missing file both write the code page. So an
+// empty file goes first, and the routine makes it anew as the A routine would.
+void removeifempty(const std::optional<std::wstring>& file) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!file || !GetFileAttributesExW(file->c_str(), GetFileExInfoStandard, &data)) return;
+    bool empty = data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
+    if (empty &&
+        !(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY)))
+        DeleteFileW(file->c_str());
+}
+
 }  // namespace
 
 unsigned long getprivateprofilestring(const char* section, const char* key, const char* deflt, char* buffer,
@@ -68,6 +80,7 @@ unsigned long getprivateprofilestring(const char* section, const char* key, cons
 
 bool writeprivateprofilestring(const char* section, const char* key, const char* value, const char* file) {
     const auto wsection = wide(section), wkey = wide(key), wvalue = wide(value), wfile = widepath(file);
+    if (section && key && value) removeifempty(wfile);
     return WritePrivateProfileStringW(pointer(wsection), pointer(wkey), pointer(wvalue), pointer(wfile)) != FALSE;
 }
 

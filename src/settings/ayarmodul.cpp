@@ -70,8 +70,9 @@ std::string settingsfile() { return platform::programfolder() + platform::pathse
 
 std::string fullpath(const std::string& path) {
     const std::filesystem::path given = platform::fspath(path);
-    // A full path stays as the user wrote it, its separators included.
-    if (path.empty() || given.is_absolute()) return path;
+    // A path from a root stays as the user wrote it, its separators included:
+    // the profile routines take "\\x\\PELTA.dll" on the current drive too.
+    if (path.empty() || given.is_absolute() || given.has_root_directory()) return path;
     std::error_code error;
     const std::filesystem::path full = std::filesystem::absolute(given, error);
     if (error) return path;

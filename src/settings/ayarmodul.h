@@ -40,7 +40,8 @@ void writeini(std::string& section, std::string& key, std::string& value, std::s
 std::string settingsfile();
 
 // path made full from the current folder when it is relative; unchanged when it
-// is full already or empty, or when the current folder cannot be found. UTF-8.
+// is full already, starts at a root ("\\x" on Windows, the current drive's), is
+// empty, or when the current folder cannot be found. UTF-8.
 // A path that the user typed must be made full before anything looks at it:
 // the Windows profile routines look for a bare file name in the Windows folder,
 // while every other check looks in the current one.

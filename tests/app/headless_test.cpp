@@ -98,14 +98,14 @@ TEST_F(Headless, BareSettingsFileNameIsTheOneInTheCurrentFolder) {
     makeshopdb(db, {"'8'"}, {"'18'"});
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
+    const std::u8string here = std::filesystem::current_path().u8string();
     const int status = run({"--apply", "--settings", "PELTA.dll"});
     const int missing = run({"--check", "--settings", "yok.ini"});
     const std::string said = out.str();
     std::filesystem::current_path(before);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(missing, 2);
-    const std::u8string folder = dir.path().u8string();
-    EXPECT_NE(said.find("Ayar dosyası bulunamadı: " + std::string(folder.begin(), folder.end())), std::string::npos)
+    EXPECT_NE(said.find("Ayar dosyası bulunamadı: " + std::string(here.begin(), here.end())), std::string::npos)
         << said;
     EXPECT_NE(said.find("yok.ini"), std::string::npos) << said;
 }

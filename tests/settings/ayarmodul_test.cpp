@@ -146,6 +146,8 @@ TEST(FullPath, MakesARelativePathFullFromTheCurrentFolder) {
     EXPECT_EQ(fullpath("deneme.ini"), expected);
     EXPECT_EQ(fullpath(expected), expected);
     EXPECT_EQ(fullpath(""), "");
+    // From a root (on Windows the current drive's): as written.
+    EXPECT_EQ(fullpath("/kök/PELTA.dll"), "/kök/PELTA.dll");
 }
 
 TEST_F(AyarModul, FileInAFolderWithTurkishLetters) {
