@@ -120,19 +120,46 @@ std::string odbcnote(const ConnectionSettings& s) {
            "Bu değerlerin geçerli olması için odbc satırını ayar dosyasından silin.";
 }
 
-void savesettings(const ayarmodul::SettingsLocation& location, const ConnectionSettings& s) {
-    std::string file = location.build();
-    keepbackup(file, "Ayar dosyası");
-    checkwritable(file, "Ayar dosyası");
+namespace {
+
+// A value that the file holds longer than readini gives back, and that the
+// dialog, which shows it cut, would save cut: that would make it name another
+// file or be another password without a word. A value that the user changed
+// replaces it.
+void refusecut(const std::string& file, const char* key, const std::string& value) {
+    if (!ayarmodul::cutbyreadini(section, key, file) || readkey(file, key) != value) return;
+    throw writefailure(file, "Ayar dosyası",
+                       std::string("Dosyadaki ") + key + " değeri " + std::to_string(ayarmodul::readinilimit) +
+                           " karakterden uzun; burada kesik görünüyor. Değeri düzeltip yeniden kaydedin.");
+}
+
+// Writes the keys into the new file through writeini, and reads each back.
+void writekeys(const std::string& file, const std::string& fresh, const ConnectionSettings& s) {
     for (auto& [key, value] : keyvalues(file, s)) {
+        refusecut(file, key, value);
         // A key that already holds the value is left as it is written: no empty
         // key is added for an engine that is not in use.
-        if (readkey(file, key) == value) continue;
-        std::string sectiontext = section, keytext = key, filetext = file, valuetext = value;
+        if (readkey(fresh, key) == value) continue;
+        std::string sectiontext = section, keytext = key, filetext = fresh, valuetext = value;
         ayarmodul::writeini(sectiontext, keytext, valuetext, filetext);
-        if (readkey(file, key) != valuetext)
+        if (readkey(fresh, key) != valuetext)
             throw writefailure(file, "Ayar dosyası", "yazılan değer geri okunamadı (" + std::string(key) + ").");
     }
+}
+
+}  // namespace
+
+void savesettings(const ayarmodul::SettingsLocation& location, const ConnectionSettings& s) {
+    const std::string file = location.build();
+    const char* const what = "Ayar dosyası";
+    if (std::optional<Failure> problem = database::settingsfileproblem(file))
+        throw leftasitwas(writefailure(file, what, problem->description()), file, what);
+    try {
+        keepbackup(file, what);
+    } catch (const Failure& failure) {
+        throw leftasitwas(failure, file, what);
+    }
+    rewrite(file, what, [&](const std::string& fresh) { writekeys(file, fresh, s); });
 }
 
 std::string tryconnection(const ConnectionSettings& s) {

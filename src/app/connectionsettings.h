@@ -26,11 +26,17 @@ std::vector<std::string> validate(const ConnectionSettings& settings);
 // the dialog's, is what the program connects with.
 std::string odbcnote(const ConnectionSettings& settings);
 
-// Copies the settings file to "<file>.bak" when it exists, then writes the keys
-// that the dialog owns through writeini: only those whose value changes, so that
-// a key that the file lacks is not added empty, and an engine or sign-in number
-// that already means the same stays as it is written. Raises Failure(accesserror) whose text
-// says in Turkish which file could not be written and why.
+// Copies the settings file to "<file>.bak" when it exists (keepbackup: no wider
+// access than the file), then writes the keys that the dialog owns through
+// writeini: only those whose value changes, so that a key that the file lacks is
+// not added empty, and an engine or sign-in number that already means the same
+// stays as it is written. The keys go into a new file that replaces the old one
+// in one step (rewrite): a failure midway, a full disk included, leaves the file
+// exactly as it was. Refused before anything is written: a file that
+// database::settingsfileproblem refuses, and a key whose value in the file is
+// longer than readini gives back while the dialog's value is that value cut.
+// Raises Failure(accesserror) whose text says in Turkish which file could not
+// be written, why, and that it was left as it was.
 void savesettings(const ayarmodul::SettingsLocation& location, const ConnectionSettings& settings);
 
 // Opens a connection of its own with the values as given, as opendatabase opens

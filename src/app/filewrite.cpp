@@ -1,11 +1,13 @@
 #include "app/filewrite.h"
 
+#include "platform/filekind.h"
+#include "platform/filereplace.h"
 #include "platform/fspath.h"
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <functional>
 
 namespace hizlikdv::app {
 
@@ -17,6 +19,7 @@ std::string writereason(std::error_code error) {
     if (error == std::errc::no_such_file_or_directory) return "Klasör bulunamadı.";
     if (error == std::errc::no_space_on_device) return "Diskte yer kalmadı.";
     if (error == std::errc::is_a_directory) return "Bu adda bir klasör var.";
+    if (error == std::errc::invalid_argument) return "Bu bir dosya değil (aygıt, FIFO ya da soket).";
     return "Sistem hatası: " + error.message();
 }
 
@@ -24,39 +27,93 @@ Failure writefailure(const std::string& file, const std::string& what, const std
     return Failure(failurenumber::accesserror, what + " kaydedilemedi: " + file + "\n" + why);
 }
 
-// The copy is written as any file is, not by the file system's copy: MinGW's
-// copy_file will not replace an older copy.
-void keepbackup(const std::string& file, const std::string& what) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(platform::fspath(file), error)) return;
-    std::ifstream in(platform::fspath(file), std::ios::binary);
-    std::string bytes;
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) throw writefailure(file + ".bak", what + " yedeği", what + " okunamadı: " + file);
-    writewhole(file + ".bak", bytes, what + " yedeği");
+Failure leftasitwas(const Failure& failure, const std::string& file, const std::string& what) {
+    return Failure(failure.number(),
+                   failure.description() + "\n" + what + " değiştirilmedi, önceki hali olduğu gibi duruyor: " + file,
+                   failure.sqlstate());
 }
+
+std::string newfilefor(const std::string& file) { return file + ".yeni"; }
 
 namespace {
 
-// errno of the failed open or write, or the generic "I/O error" when the library
-// left none.
-std::error_code lasterror() { return {errno != 0 ? errno : EIO, std::generic_category()}; }
+// Where a link leads: the link stays, and the file it names gets the content.
+std::string linktarget(const std::string& file) {
+    std::error_code error;
+    const std::filesystem::path path = platform::fspath(file);
+    if (!std::filesystem::is_symlink(path, error)) return file;
+    const std::filesystem::path target = std::filesystem::canonical(path, error);
+    if (error) return file;
+    const std::u8string text = target.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+void refusespecial(const std::string& file, const std::string& what) {
+    if (platform::lookat(file).kind == platform::FileKind::special)
+        throw writefailure(file, what, writereason(std::make_error_code(std::errc::invalid_argument)));
+}
+
+// bytes into a new file beside file, changed by edit when given, which then
+// takes file's place; likefile lends its access. Raises writefailure, or what
+// edit raises; file is untouched then, and the new file is gone.
+void replacewith(const std::string& file, const std::string& bytes, const std::string& likefile,
+                 const std::string& what, const std::function<void(const std::string&)>& edit = {}) {
+    const std::string target = linktarget(file);
+    const std::string fresh = newfilefor(target);
+    platform::removefile(fresh);  // left behind by a run that did not end
+    if (std::error_code error = platform::writenew(fresh, bytes, likefile))
+        throw writefailure(file, what, writereason(error));
+    try {
+        if (edit) {
+            edit(fresh);
+            if (std::error_code error = platform::flushfile(fresh)) throw writefailure(file, what, writereason(error));
+        }
+        if (std::error_code error = platform::replacefile(fresh, target))
+            throw writefailure(file, what, writereason(error));
+    } catch (...) {
+        platform::removefile(fresh);
+        throw;
+    }
+}
 
 }  // namespace
 
+void keepbackup(const std::string& file, const std::string& what) {
+    refusespecial(file, what);
+    if (platform::lookat(file).kind != platform::FileKind::regular) return;
+    std::string bytes;
+    if (std::error_code error = platform::readwhole(file, bytes))
+        throw writefailure(file + ".bak", what + " yedeği", what + " okunamadı: " + file + "\n" + writereason(error));
+    replacewith(file + ".bak", bytes, file, what + " yedeği");
+}
+
 void checkwritable(const std::string& file, const std::string& what) {
+    refusespecial(file, what);
+    if (platform::lookat(file).kind != platform::FileKind::regular) return;
     errno = 0;
     std::ofstream probe(platform::fspath(file), std::ios::binary | std::ios::app);
-    if (!probe) throw writefailure(file, what, writereason(lasterror()));
+    if (!probe) throw writefailure(file, what, writereason({errno != 0 ? errno : EIO, std::generic_category()}));
 }
 
 void writewhole(const std::string& file, const std::string& bytes, const std::string& what) {
-    errno = 0;
-    std::ofstream out(platform::fspath(file), std::ios::binary | std::ios::trunc);
-    if (!out) throw writefailure(file, what, writereason(lasterror()));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw writefailure(file, what, writereason(lasterror()));
+    try {
+        checkwritable(file, what);
+        replacewith(file, bytes, file, what);
+    } catch (const Failure& failure) {
+        throw leftasitwas(failure, file, what);
+    }
+}
+
+void rewrite(const std::string& file, const std::string& what, const std::function<void(const std::string&)>& edit) {
+    try {
+        checkwritable(file, what);
+        std::string bytes;
+        if (std::error_code error = platform::readwhole(file, bytes))
+            throw writefailure(file, what, what + " okunamadı.\n" + writereason(error));
+        replacewith(file, bytes, file, what, edit);
+    } catch (const Failure& failure) {
+        throw leftasitwas(failure, file, what);
+    }
 }
 
 }  // namespace hizlikdv::app

@@ -233,7 +233,7 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         return usageerror;
     }
     std::optional<ayarmodul::NamedFile> named;
-    if (options->settings) named.emplace(*options->settings);
+    if (options->settings) named.emplace(ayarmodul::fullpath(*options->settings));
     ayarmodul::BesideProgram beside;
     const ayarmodul::SettingsLocation& settings =
         named ? static_cast<const ayarmodul::SettingsLocation&>(*named) : beside;

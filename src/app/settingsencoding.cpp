@@ -1,10 +1,12 @@
 #include "app/settingsencoding.h"
 
 #include "app/filewrite.h"
+#include "database/connectionsettings.h"
 #include "platform/codepage.h"
 #include "platform/filekind.h"
-#include "platform/profile.h"
+#include "platform/filereplace.h"
 #include "platform/fspath.h"
+#include "platform/profile.h"
 
 #include <fstream>
 #include <iterator>
@@ -85,7 +87,11 @@ std::string encodingmessage(Encoding encoding) {
 }
 
 void resaveas1254(const std::string& path) {
-    std::string bytes = readbytes(path);
+    if (std::optional<Failure> problem = database::settingsfileproblem(path))
+        throw leftasitwas(writefailure(path, "Ayar dosyası", problem->description()), path, "Ayar dosyası");
+    std::string bytes;
+    if (std::error_code error = platform::readwhole(path, bytes))
+        throw writefailure(path, "Ayar dosyası", "Ayar dosyası okunamadı.\n" + writereason(error));
     bool marked = bytes.compare(0, utf8mark.size(), utf8mark) == 0;
     if (marked) bytes.erase(0, utf8mark.size());
     // A file without the mark is taken as UTF-8 only when it reads as such; one
@@ -98,7 +104,11 @@ void resaveas1254(const std::string& path) {
                               "\nDosyada Windows-1254'te olmayan karakterler var; onları düzeltip yeniden deneyin.");
         bytes = std::move(ansi);
     }
-    keepbackup(path, "Ayar dosyası");
+    try {
+        keepbackup(path, "Ayar dosyası");
+    } catch (const Failure& failure) {
+        throw leftasitwas(failure, path, "Ayar dosyası");
+    }
     writewhole(path, bytes, "Ayar dosyası");
 }
 

@@ -3,6 +3,7 @@
 #include "database/connstring.h"
 #include "database/drivertext.h"
 #include "platform/filekind.h"
+#include "platform/fspath.h"
 #include "platform/profile.h"
 #include "platform/value.h"
 
@@ -15,10 +16,47 @@ namespace {
 
 const char* const section = "ayar";
 
-// One settings value; the path is built anew for every read.
-std::string readkey(const ayarmodul::SettingsLocation& location, const char* key) {
-    std::string sectiontext = section, keytext = key, file = location.build();
-    return ayarmodul::readini(sectiontext, keytext, file);
+// Reads the keys, each with the path built anew, and remembers the first whose
+// value readini gave cut: a cut path names another file, a cut password or
+// string is another one.
+class KeyReader {
+public:
+    explicit KeyReader(const ayarmodul::SettingsLocation& location) : location_(location) {}
+
+    std::string operator()(const char* key) {
+        std::string sectiontext = section, keytext = key, file = location_.build();
+        std::string value = ayarmodul::readini(sectiontext, keytext, file);
+        if (!cut_ && ayarmodul::cutbyreadini(section, key, location_.build())) cut_ = key;
+        return value;
+    }
+
+    // Why the settings cannot be used as read, naming the key and the limit.
+    std::optional<Failure> cut(const std::string& file) const {
+        if (!cut_) return std::nullopt;
+        return Failure(failurenumber::badcall,
+                       std::string("Ayar dosyasındaki ") + cut_ + " değeri çok uzun: en çok " +
+                           std::to_string(ayarmodul::readinilimit) +
+                           " karakter okunabilir, daha uzunu kesilir ve başka bir şeyi gösterir. Değeri kısaltın (" +
+                           file + ")");
+    }
+
+private:
+    const ayarmodul::SettingsLocation& location_;
+    const char* cut_ = nullptr;
+};
+
+// The odbc value as the driver manager would take it, checked first: its messages
+// may quote what it could not read, a password swallowed by a brace included.
+std::optional<Failure> odbcfailure(const std::string& odbc, const std::string& file) {
+    if (odbc.empty()) return std::nullopt;
+    try {
+        checkgiven(odbc);
+    } catch (const Failure& failure) {
+        // The text names a position only, never the value.
+        return Failure(failure.number(),
+                       "odbc ayarı: " + failure.description() + (file.empty() ? "" : " (" + file + ")"));
+    }
+    return std::nullopt;
 }
 
 std::optional<double> number(const std::string& text) {
@@ -29,9 +67,11 @@ std::optional<double> number(const std::string& text) {
     }
 }
 
-// A settings file must be an ordinary file of a sane size: a device or a FIFO
-// would block the reading or feed it without end, and no settings file is large.
-std::optional<Failure> unreadablefile(const std::string& file) {
+}  // namespace
+
+// A device or a FIFO would block the reading or feed it without end, and no
+// settings file is large.
+std::optional<Failure> settingsfileproblem(const std::string& file) {
     platform::FileFacts facts = platform::lookat(file);
     if (facts.kind == platform::FileKind::special)
         return Failure(failurenumber::accesserror,
@@ -43,12 +83,16 @@ std::optional<Failure> unreadablefile(const std::string& file) {
     return std::nullopt;
 }
 
+namespace {
+
 // Why veritabani did not read as a number, in words the shop's operator can act on.
 Failure enginefailure(const std::string& file, const std::string& value) {
     namespace fs = std::filesystem;
     std::error_code error;
-    if (!fs::exists(file, error)) return Failure(failurenumber::filenotfound, "Ayar dosyası bulunamadı: " + file);
-    if (fs::is_directory(file, error) || !std::ifstream(file))
+    // The path is UTF-8: on Windows a narrow path would be read in the ANSI code page.
+    const fs::path path = platform::fspath(file);
+    if (!fs::exists(path, error)) return Failure(failurenumber::filenotfound, "Ayar dosyası bulunamadı: " + file);
+    if (fs::is_directory(path, error) || !std::ifstream(path))
         return Failure(failurenumber::filenotfound, "Ayar dosyası okunamadı: " + file);
     if (value.empty()) return Failure(failurenumber::typemismatch, "Ayar dosyasında veritabani değeri yok: " + file);
     return Failure(failurenumber::typemismatch, "veritabani ayarı bir sayı değil: '" + value + "' (" + file + ")");
@@ -84,32 +128,39 @@ void openserver(Connection& connection, const ConnectionSettings& s, const std::
 ConnectionSettings readsettings(const ayarmodul::SettingsLocation& location) {
     ConnectionSettings s;
     std::string file = location.build();
-    s.noengine = unreadablefile(file);
+    s.noengine = settingsfileproblem(file);
     if (s.noengine) return s;
-    std::string engine = readkey(location, "veritabani");
+    KeyReader readkey(location);
+    std::string engine = readkey("veritabani");
     auto enginenumber = number(engine);
-    if (!enginenumber) s.noengine = enginefailure(file, engine);
     s.databasefile = !enginenumber || *enginenumber == 1.0;
-    s.path = readkey(location, "ip");
-    s.jetpassword = readkey(location, "jetsifre");
-    s.server = readkey(location, "sqladi");
-    s.database = readkey(location, "sqldata");
-    s.user = readkey(location, "sqlkullanici");
-    s.password = readkey(location, "sqlsifre");
-    s.port = readkey(location, "port");
-    std::string signin = readkey(location, "sql_baglanti_sekli");
+    s.path = readkey("ip");
+    s.jetpassword = readkey("jetsifre");
+    s.server = readkey("sqladi");
+    s.database = readkey("sqldata");
+    s.user = readkey("sqlkullanici");
+    s.password = readkey("sqlsifre");
+    s.port = readkey("port");
+    std::string signin = readkey("sql_baglanti_sekli");
     auto signinnumber = number(signin);
     if (!signinnumber)
         s.nosignin = Failure(failurenumber::typemismatch, "sql_baglanti_sekli ayarı bir sayı değil: '" + signin + "'");
     s.windowssignin = signinnumber == 0.0;
-    s.driver = readkey(location, "sqlsurucu");
-    s.odbc = readkey(location, "odbc");
+    s.driver = readkey("sqlsurucu");
+    s.odbc = readkey("odbc");
+    s.noengine = readkey.cut(file);
+    if (!s.noengine && !enginenumber) s.noengine = enginefailure(file, engine);
+    if (!s.noengine) s.noengine = odbcfailure(s.odbc, file);
     return s;
 }
 
 std::string connectionstring(const ConnectionSettings& s) {
     if (s.noengine) throw *s.noengine;
-    if (!s.odbc.empty()) return s.odbc;
+    if (!s.odbc.empty()) {
+        // Settings made in code (the dialog's trial) have not been through readsettings.
+        if (auto failure = odbcfailure(s.odbc, "")) throw *failure;
+        return s.odbc;
+    }
     if (s.databasefile) return jetstring(s.path, s.jetpassword.empty() ? defaultjetpassword : s.jetpassword);
     // A whole ODBC string makes the sign-in mode of no account.
     if (s.nosignin) throw *s.nosignin;

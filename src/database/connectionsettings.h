@@ -35,9 +35,13 @@ struct ConnectionSettings {
     // built from the values above, for either engine.
     std::string odbc;  // odbc
 
-    // Why the file names no engine (veritabani does not read as a number, the
-    // file is missing, unreadable, no ordinary file or too large), in words the
-    // shop's operator can act on; databasefile is then true. Opening raises it.
+    // Why the settings give no connection at all, in words the shop's operator
+    // can act on, and never with a secret in them: the file is missing,
+    // unreadable, no ordinary file or too large (databasefile is then true); a
+    // value is longer than readini gives back whole (the reason names the key and
+    // the limit, not the value); veritabani does not read as a number
+    // (databasefile true); the odbc value cannot be read (the reason names the
+    // position, not the text). Opening raises it.
     std::optional<Failure> noengine;
     // Why sql_baglanti_sekli does not read as a number; windowssignin is then
     // false. Opening a server without an odbc string raises it.
@@ -47,14 +51,23 @@ struct ConnectionSettings {
 // Reads the keys of section ayar through ayarmodul::readini, each once and with
 // the path built anew before every read: veritabani, ip, jetsifre, sqladi,
 // sqldata, sqlkullanici, sqlsifre, port, sql_baglanti_sekli, sqlsurucu, odbc. A
-// missing file or key reads as empty. A file that is no ordinary file (a device
-// or a FIFO would block the reading) or too large for the profile routines is
-// not read at all: noengine says why. Raises Failure only where readini does.
+// missing file or key reads as empty. A file that settingsfileproblem refuses is
+// not read at all. A value that readini gives cut (ayarmodul::cutbyreadini), in
+// any key, and an odbc value that database::checkgiven refuses set noengine, so
+// that nothing is opened with them. Raises Failure only where readini does.
 ConnectionSettings readsettings(const ayarmodul::SettingsLocation& location);
 
-// The connection string for settings: odbc when it is set, else the OLE DB
-// string of the engine (jetstring, or sqlserverstring by the sign-in mode).
-// Raises nosignin for a server whose sign-in mode is no number, and noengine.
+// Why file cannot be a settings file, or nothing: no ordinary file (a device,
+// a FIFO, a socket or a file of the system's own, which would block a reader or
+// feed it without end), or larger than the profile routines read. Every road to
+// the settings file (reading, saving, the backup copy) asks this first; a
+// missing file is no problem here.
+std::optional<Failure> settingsfileproblem(const std::string& file);
+
+// The connection string for settings: odbc when it is set (checked by
+// checkgiven first), else the OLE DB string of the engine (jetstring, or
+// sqlserverstring by the sign-in mode). Raises noengine, a refused odbc value,
+// and nosignin for a server whose sign-in mode is no number.
 std::string connectionstring(const ConnectionSettings& settings);
 
 // The OLE DB strings as the engines take them; every value is quoted with

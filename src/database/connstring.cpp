@@ -34,16 +34,31 @@ using ascii::isblank;
 using ascii::sameletters;
 using ascii::trim;
 
-Failure malformed(const std::string& why) {
-    return Failure(failurenumber::badconnectionstring, "Bağlantı dizesi okunamadı: " + why);
+// The number of the character at byte pos, counted from 1 as a reader counts
+// them: a letter of several UTF-8 bytes is one character.
+std::size_t characternumber(std::string_view text, std::size_t pos) {
+    std::size_t number = 1;
+    for (std::size_t i = 0; i < pos && i < text.size(); ++i)
+        number += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    return number;
+}
+
+// Where the string goes wrong and how, never what it holds: the string may hold
+// a password anywhere.
+Failure malformed(std::string_view text, std::size_t pos, const std::string& why) {
+    return Failure(failurenumber::badconnectionstring,
+                   "Bağlantı dizesi okunamadı: " + std::to_string(characternumber(text, pos)) + ". karakterde " + why);
 }
 
 // Reads up to the closing character; a doubled closing character stands for itself.
 std::string enclosed(std::string_view text, std::size_t& pos, char close, Mode mode) {
+    const std::size_t opening = pos - 1;
     std::string value;
     for (;;) {
         if (pos >= text.size()) {
-            if (mode == Mode::strict) throw malformed(close == '}' ? "kapanmamış küme parantezi" : "kapanmamış tırnak");
+            if (mode == Mode::strict)
+                throw malformed(text, opening,
+                                close == '}' ? "açılan küme parantezi kapanmamış" : "açılan tırnak kapanmamış");
             return value;
         }
         char c = text[pos++];
@@ -63,7 +78,8 @@ std::string enclosed(std::string_view text, std::size_t& pos, char close, Mode m
 void endofvalue(std::string_view text, std::size_t& pos, Mode mode) {
     while (pos < text.size() && isblank(text[pos])) ++pos;
     if (pos >= text.size() || text[pos] == ';') return;
-    if (mode == Mode::strict) throw malformed("tırnaktan sonra fazladan karakter");
+    if (mode == Mode::strict)
+        throw malformed(text, pos, "kapanan tırnaktan ya da parantezden sonra fazladan karakter var");
     pos = std::min(text.find(';', pos), text.size());
 }
 
@@ -86,6 +102,11 @@ std::string readvalue(std::string_view text, std::size_t& pos, Syntax syntax, Mo
     return value;
 }
 
+std::size_t firstnonblank(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && isblank(text[pos])) ++pos;
+    return pos;
+}
+
 std::vector<Pair> scan(std::string_view text, Syntax syntax, Mode mode) {
     std::vector<Pair> pairs;
     std::size_t pos = 0;
@@ -95,12 +116,12 @@ std::vector<Pair> scan(std::string_view text, Syntax syntax, Mode mode) {
         if (stop == text.size() || text[stop] == ';') {
             // Empty pieces between separators are allowed, anything else needs '='.
             if (mode == Mode::strict && !trim(text.substr(pos, stop - pos)).empty())
-                throw malformed("'=' içermeyen bölüm");
+                throw malformed(text, firstnonblank(text, pos), "başlayan bölümde '=' yok");
             pos = stop + 1;
             continue;
         }
         std::string name(trim(text.substr(pos, stop - pos)));
-        if (mode == Mode::strict && name.empty()) throw malformed("adı olmayan değer");
+        if (mode == Mode::strict && name.empty()) throw malformed(text, stop, "'=' işaretinin önünde ad yok");
         pos = stop + 1;
         std::string value = readvalue(text, pos, syntax, mode);
         pairs.push_back({{std::move(name), std::move(value)}, begin, pos});
@@ -323,6 +344,29 @@ std::string translate(std::string_view oledb, const TranslateOptions& options) {
     if (sameletters(provider, "Microsoft.Jet.OLEDB.4.0")) return jet(keywords, options);
     if (sameletters(provider, "SQLOLEDB") || sameletters(provider, "SQLOLEDB.1")) return sqlserver(keywords, options);
     throw Failure(failurenumber::badconnectionstring, "Tanınmayan veritabanı sağlayıcısı: " + provider);
+}
+
+std::vector<Keyword> everyreading(std::string_view text) {
+    std::vector<Keyword> keywords = keywordsof(scan(text, Syntax::odbc, Mode::lenient));
+    for (auto& keyword : keywordsof(scan(text, Syntax::oledb, Mode::lenient))) keywords.push_back(std::move(keyword));
+    return keywords;
+}
+
+bool couldhidepairs(std::string_view value) { return value.find_first_of(";=") != std::string_view::npos; }
+
+void checkgiven(std::string_view text) {
+    const bool odbc = passedthrough(providerof(text));
+    const std::vector<Pair> pairs = scan(text, odbc ? Syntax::odbc : Syntax::oledb, Mode::strict);
+    for (const auto& pair : pairs) {
+        const Keyword& keyword = pair.keyword;
+        bool named = sameletters(keyword.name, "Driver") || sameletters(keyword.name, "DSN") ||
+                     sameletters(keyword.name, "Provider");
+        if (named && couldhidepairs(keyword.value))
+            throw malformed(text, firstnonblank(text, pair.begin),
+                            "başlayan " + keyword.name +
+                                " değerinde ';' ya da '=' var: bir '}' ya da tırnak eksik olabilir, ardından gelen "
+                                "ayarlar (şifre de) o değerin içinde kalmış");
+    }
 }
 
 bool ispasswordkeyword(std::string_view name) {

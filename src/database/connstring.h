@@ -15,14 +15,36 @@ struct Keyword {
 
 // Splits an OLE DB connection string into its keywords: pairs separated by ';',
 // names and unquoted values trimmed, values in "..." or '...' with the quote
-// doubled inside. Raises Failure(badconnectionstring) on an unclosed quote or a
-// pair without '='. The failure text never holds a value.
+// doubled inside. Raises Failure(badconnectionstring) on an unclosed quote,
+// text after a closing quote or a pair without '=' or without a name; its text
+// gives the number of the character where the fault lies and never any of the
+// string's text.
 std::vector<Keyword> parseoledb(std::string_view text);
 
 // Splits an ODBC connection string: pairs separated by ';', names trimmed, a value
 // in braces with '}' doubled inside, other values trimmed. Raises
-// Failure(badconnectionstring) on an unclosed brace or a pair without '='.
+// Failure(badconnectionstring) as parseoledb does, an unclosed brace included.
 std::vector<Keyword> parseodbc(std::string_view text);
+
+// The keywords of text by ODBC rules, then by OLE DB rules, each read leniently:
+// an unclosed brace or quote takes the rest of the string, and a pair without
+// '=' is passed over. What any reader of a malformed string could take out of
+// it. Never raises.
+std::vector<Keyword> everyreading(std::string_view text);
+
+// Whether a value could hold whole "name=value" pairs of a string: it holds ';'
+// or '='. A quote or brace that went missing leaves such a value behind, with
+// whatever followed it (a password, say) inside.
+bool couldhidepairs(std::string_view value);
+
+// A connection string that a user wrote (the odbc setting), checked before any
+// driver manager sees it, since a driver manager's message may quote from it.
+// Read strictly by the rules that translate reads it by; a Driver, DSN or
+// Provider value that holds ';' or '=' (no name of a driver or a data source
+// does) means a closing brace or quote went missing and the value took in the
+// pairs after it. Raises Failure(badconnectionstring) naming the position, never
+// the text.
+void checkgiven(std::string_view text);
 
 // The Jet provider's keyword (and provider property) for the database password.
 inline constexpr const char* jetpasswordkeyword = "Jet OLEDB:Database Password";

@@ -8,9 +8,11 @@
 
 namespace hizlikdv::database {
 
-// The values of the password keywords (ispasswordkeyword) of a connection string,
-// read by OLE DB rules and by ODBC rules both; a string that does not parse gives
-// what the other reading finds. Never raises Failure.
+// What of a connection string may be a secret: the values of its password
+// keywords (ispasswordkeyword), and every value that could hold whole pairs
+// (couldhidepairs), since a brace or quote that went missing lets a value take
+// in the password that follows it. Read by ODBC rules and by OLE DB rules, each
+// leniently (everyreading). Never raises Failure.
 std::vector<std::string> passwordsin(const std::string& connectionstring);
 
 // failure with every secret of three characters or more in its text replaced by

@@ -1,6 +1,9 @@
-// The profile-string routines of the platform: on Windows the real
-// GetPrivateProfileStringA / WritePrivateProfileStringA, elsewhere our own with
-// the same behaviour. Every text is in the system's ANSI code page.
+// The profile-string routines of the platform: on Windows the system's own,
+// elsewhere our own with the same behaviour. Section, key, default, value and
+// buffer are in the system's ANSI code page, as GetPrivateProfileStringA and
+// WritePrivateProfileStringA take them; the file's path is UTF-8, so that a file
+// in a folder whose name the code page lacks is found all the same (on Windows
+// the path goes to the wide routines).
 #pragma once
 
 #include <cstddef>
@@ -15,6 +18,7 @@ inline constexpr std::uint64_t profilesizelimit = 16u << 20;
 // Copies the value of key in section of file into buffer, or deflt when there is
 // none; copies at most size - 1 bytes and ends them with a NUL; returns the number
 // of bytes copied without the NUL. A missing file is no failure and is not created.
+// file is a UTF-8 path.
 unsigned long getprivateprofilestring(const char* section, const char* key, const char* deflt, char* buffer,
                                       unsigned long size, const char* file);
 

@@ -1,6 +1,5 @@
 #include "platform/profile.h"
 
-#include "platform/codepage.h"
 #include "platform/profiletext.h"
 
 #include <algorithm>
@@ -31,10 +30,6 @@ public:
 private:
     int fd_;
 };
-
-// The file name comes in the ANSI code page like every other text of these
-// routines, while the names on disk are UTF-8: "ş" is 0xFE here and two bytes there.
-std::string diskpath(const char* file) { return fromansi(file); }
 
 // The whole file, or nothing when it cannot be read (missing included) or is
 // larger than profilesizelimit.
@@ -112,8 +107,7 @@ unsigned long getprivateprofilestring(const char* section, const char* key, cons
     if (!buffer || size == 0) return 0;
     std::optional<std::string> value;
     if (section && key && file) {
-        if (std::optional<std::string> content = readfile(diskpath(file)))
-            value = profiletext::find(*content, section, key);
+        if (std::optional<std::string> content = readfile(file)) value = profiletext::find(*content, section, key);
     }
     std::string result = value ? *value : trimmeddefault(deflt);
     std::size_t count = std::min<std::size_t>(result.size(), size - 1);
@@ -126,7 +120,7 @@ unsigned long getprivateprofilestring(const char* section, const char* key, cons
 // refused with false, and so is a file that cannot be both read and written.
 bool writeprivateprofilestring(const char* section, const char* key, const char* value, const char* file) {
     if (!section || !key || !value || !file) return false;
-    std::string path = diskpath(file);
+    std::string path = file;
     bool created = false;
     Descriptor fd(openforupdate(path, created));
     struct stat status {};

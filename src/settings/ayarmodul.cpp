@@ -1,8 +1,12 @@
 #include "settings/ayarmodul.h"
 
 #include "platform/codepage.h"
+#include "platform/fspath.h"
 #include "platform/profile.h"
 #include "platform/programfolder.h"
+
+#include <filesystem>
+#include <system_error>
 
 namespace hizlikdv::ayarmodul {
 
@@ -10,7 +14,11 @@ namespace {
 
 // The profile-string routine keeps one of these places for its closing NUL, so a
 // value reads with at most 254 characters.
-constexpr std::size_t buffersize = 255;
+constexpr std::size_t buffersize = readinilimit + 1;
+
+// Only for telling a cut value: anything that does not fit readini's buffer
+// counts as too long, so this one needs only to be larger.
+constexpr std::size_t checkbuffersize = 4 * buffersize;
 
 // The first count characters of a UTF-8 text (not bytes: "ş" is one character).
 std::string firstcharacters(const std::string& utf8, std::size_t count) {
@@ -26,33 +34,50 @@ std::string firstcharacters(const std::string& utf8, std::size_t count) {
 
 std::string readini(std::string& section, std::string& key, std::string& file) {
     std::string buffer(buffersize, '\0');
-    std::string ansifile = platform::toansi(file);
     std::string ansibuffer = platform::toansi(buffer);
     std::string ansidefault = platform::toansi("");
     std::string ansikey = platform::toansi(key);
     std::string ansisection = platform::toansi(section);
     unsigned long n =
         platform::getprivateprofilestring(ansisection.c_str(), ansikey.c_str(), ansidefault.c_str(), ansibuffer.data(),
-                                          static_cast<unsigned long>(buffer.size()), ansifile.c_str());
+                                          static_cast<unsigned long>(buffer.size()), file.c_str());
     section = platform::fromansi(ansisection);
     key = platform::fromansi(ansikey);
     buffer = platform::fromansi(ansibuffer);
-    file = platform::fromansi(ansifile);
     return firstcharacters(buffer, n);
 }
 
+bool cutbyreadini(const std::string& section, const std::string& key, const std::string& file) {
+    std::string buffer(checkbuffersize, '\0');
+    std::string ansikey = platform::toansi(key);
+    std::string ansisection = platform::toansi(section);
+    unsigned long n = platform::getprivateprofilestring(ansisection.c_str(), ansikey.c_str(), "", buffer.data(),
+                                                        static_cast<unsigned long>(buffer.size()), file.c_str());
+    return n > readinilimit;
+}
+
 void writeini(std::string& section, std::string& key, std::string& value, std::string& file) {
-    std::string ansifile = platform::toansi(file);
     std::string ansivalue = platform::toansi(value);
     std::string ansikey = platform::toansi(key);
     std::string ansisection = platform::toansi(section);
-    platform::writeprivateprofilestring(ansisection.c_str(), ansikey.c_str(), ansivalue.c_str(), ansifile.c_str());
+    platform::writeprivateprofilestring(ansisection.c_str(), ansikey.c_str(), ansivalue.c_str(), file.c_str());
     section = platform::fromansi(ansisection);
     key = platform::fromansi(ansikey);
     value = platform::fromansi(ansivalue);
-    file = platform::fromansi(ansifile);
 }
 
 std::string settingsfile() { return platform::programfolder() + platform::pathseparator + "PELTA.dll"; }
+
+std::string fullpath(const std::string& path) {
+    const std::filesystem::path given = platform::fspath(path);
+    // A path from a root stays as the user wrote it, its separators included:
+    // the profile routines take "\\x\\PELTA.dll" on the current drive too.
+    if (path.empty() || given.is_absolute() || given.has_root_directory()) return path;
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(given, error);
+    if (error) return path;
+    std::u8string text = full.u8string();
+    return std::string(text.begin(), text.end());
+}
 
 }  // namespace hizlikdv::ayarmodul

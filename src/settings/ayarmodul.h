@@ -6,24 +6,46 @@
 #include "platform/nativewindow.h"
 #include "platform/uiservices.h"
 
+#include <cstddef>
 #include <string>
 
 namespace hizlikdv::ayarmodul {
 
-// The value of key in section of file: at most 254 characters, empty when the
-// file, the section or the key is missing (nothing is created then). The three
-// texts are in-out: afterwards each holds its text converted to the ANSI code page
-// and back. Handles no failure: a failure raised inside goes to the caller.
+// The most characters that readini returns: its buffer of 255 keeps one place
+// for the closing NUL.
+inline constexpr std::size_t readinilimit = 254;
+
+// The value of key in section of file: at most readinilimit characters (a longer
+// value comes back cut, see cutbyreadini), empty when the file, the section or
+// the key is missing (nothing is created then). Section and key are in-out:
+// afterwards each holds its text converted to the ANSI code page and back. The
+// file's path goes to the system as Unicode and stays as it is: only the file's
+// contents are in the code page. Handles no failure: a failure raised inside
+// goes to the caller.
 std::string readini(std::string& section, std::string& key, std::string& file);
 
+// Whether readini gives the value of key in section of file cut: the value is
+// longer than readinilimit. Reads through a buffer larger than readini's, which
+// tells a value that just fills readini's buffer from a longer one. False when
+// the file, the section or the key is missing.
+bool cutbyreadini(const std::string& section, const std::string& key, const std::string& file);
+
 // Stores value under key in section of file. A write that the system refuses
-// (read-only file, missing folder) goes unnoticed. The four texts are in-out as in
-// readini.
+// (read-only file, missing folder) goes unnoticed. Section, key and value are
+// in-out as in readini; the file's path stays as it is.
 void writeini(std::string& section, std::string& key, std::string& value, std::string& file);
 
 // The settings file: the program's folder followed directly by the separator and
 // "PELTA.dll", built anew on every call.
 std::string settingsfile();
+
+// path made full from the current folder when it is relative; unchanged when it
+// is full already, starts at a root ("\\x" on Windows, the current drive's), is
+// empty, or when the current folder cannot be found. UTF-8.
+// A path that the user typed must be made full before anything looks at it:
+// the Windows profile routines look for a bare file name in the Windows folder,
+// while every other check looks in the current one.
+std::string fullpath(const std::string& path);
 
 // Where the connection module finds its settings. build() is called anew before
 // every single read.
@@ -39,7 +61,8 @@ public:
     std::string build() const override { return settingsfile(); }
 };
 
-// A settings file that the user named.
+// A settings file named by its path. A path that the user typed goes through
+// fullpath first.
 class NamedFile : public SettingsLocation {
 public:
     explicit NamedFile(std::string path) : path_(std::move(path)) {}

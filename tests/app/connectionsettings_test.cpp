@@ -3,6 +3,7 @@
 // driver manager, and a loopback port where nothing listens.
 #include "app/connectionsettings.h"
 #include "app/resultbox.h"
+#include "app/settingsencoding.h"
 #include "app/vatchange.h"
 
 #include "platform/codepage.h"
@@ -19,11 +20,17 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 namespace hizlikdv::testing {
@@ -219,6 +226,281 @@ TEST_F(ConnectionSettingsFile, SaveOntoAReadOnlyFileSaysWhereAndKeepsIt) {
     EXPECT_NE(failure->find("yazma izni yok"), std::string::npos) << *failure;
     EXPECT_EQ(readfile(file), shopfile);
 }
+
+// A folder whose name the ANSI code page lacks (Cyrillic; on Windows the
+// Turkish code page has none of it): the settings in it are found and read, and
+// a key that is missing is said as such, not as a missing file.
+TEST_F(ConnectionSettingsFile, FolderOutsideTheCodePageIsFound) {
+    const std::u8string name = u8"Настройки-Şube";
+    fs::create_directory(dir.path() / name);
+    const std::u8string utf8 = (dir.path() / name / "PELTA.dll").generic_u8string();
+    const std::string path(utf8.begin(), utf8.end());
+    std::string section = "ayar", key = "ip", value = "C:\\Dükkân\\veri.mdb", target = path;
+    ayarmodul::writeini(section, key, value, target);
+    app::ConnectionSettings s = app::loadsettings(ayarmodul::NamedFile(path));
+    EXPECT_EQ(s.path, value);
+    ASSERT_TRUE(s.noengine.has_value());
+    EXPECT_EQ(s.noengine->description(), "Ayar dosyasında veritabani değeri yok: " + path);
+    key = "veritabani", value = "2";
+    ayarmodul::writeini(section, key, value, target);
+    EXPECT_FALSE(app::loadsettings(ayarmodul::NamedFile(path)).noengine.has_value());
+    EXPECT_FALSE(app::loadsettings(ayarmodul::NamedFile(path)).databasefile);
+}
+
+// ---- values longer than readini gives back ----
+
+struct CutKeyCase {
+    const char* name;  // the key
+    std::string fits;  // a good value of 254 characters; one character more is too long
+};
+
+std::string ofcharacters(const std::string& start, char fill, const std::string& end = "") {
+    return start + std::string(254 - start.size() - end.size(), fill) + end;
+}
+
+void PrintTo(const CutKeyCase& row, std::ostream* out) { *out << row.name; }
+
+class CutValue : public ConnectionSettingsFile, public ::testing::WithParamInterface<CutKeyCase> {};
+
+// A value cut at 254 characters would name another file or be another password:
+// in any key, the settings are refused, and the reason names the key and the
+// limit but shows nothing of the value. 254 characters read whole and pass.
+TEST_P(CutValue, IsRefusedByKeyAndLimit) {
+    const std::string key = GetParam().name;
+    const std::string fits = GetParam().fits;
+    const std::string value = fits.substr(0, 1) + fits;
+    Settings keys = {{"veritabani", "1"}, {"ip", dir.file("dukkan.db")}, {"sql_baglanti_sekli", "1"}};
+    auto with = [&](const std::string& v) {
+        Settings changed = keys;
+        auto found = std::find_if(changed.begin(), changed.end(), [&](const auto& pair) { return pair.first == key; });
+        if (found != changed.end())
+            found->second = v;
+        else
+            changed.emplace_back(key, v);
+        return changed;
+    };
+    writesettings(file, with(fits));
+    app::ConnectionSettings whole = app::loadsettings(location);
+    EXPECT_FALSE(whole.noengine.has_value()) << whole.noengine->description();
+
+    writesettings(file, with(value));
+    app::ConnectionSettings s = app::loadsettings(location);
+    ASSERT_TRUE(s.noengine.has_value());
+    const std::string said = s.noengine->description();
+    EXPECT_EQ(said.rfind("Ayar dosyasındaki " + key + " değeri çok uzun: en çok 254 karakter", 0), 0u) << said;
+    EXPECT_EQ(said.find(value.substr(100, 20)), std::string::npos) << said;
+    EXPECT_THROW(database::connectionstring(s), Failure);
+    const std::string tried = app::tryconnection(s);
+    EXPECT_NE(tried.find(key + " değeri çok uzun"), std::string::npos) << tried;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKey, CutValue,
+    ::testing::Values(CutKeyCase{"veritabani", ofcharacters("", '0', "1")},
+                      CutKeyCase{"ip", ofcharacters("/", 'k', ".db")}, CutKeyCase{"jetsifre", ofcharacters("", 'j')},
+                      CutKeyCase{"sqladi", ofcharacters("", 's')}, CutKeyCase{"sqldata", ofcharacters("", 'd')},
+                      CutKeyCase{"sqlkullanici", ofcharacters("", 'u')}, CutKeyCase{"sqlsifre", ofcharacters("", 'p')},
+                      CutKeyCase{"port", ofcharacters("", '0', "1433")},
+                      CutKeyCase{"sql_baglanti_sekli", ofcharacters("", '0', "1")},
+                      CutKeyCase{"sqlsurucu", ofcharacters("", 'r')}, CutKeyCase{"odbc", ofcharacters("DSN=", 'o')}),
+    RowName{});
+
+// The dialog shows a cut value cut: saving it as it stands would make the cut
+// for good. Refused, and the file stays; a value that the user changed is saved.
+TEST_F(ConnectionSettingsFile, CutValueIsNotSavedCut) {
+    const std::string longpath = dir.file(std::string(300, 'k') + ".db");
+    writesettings(file, {{"veritabani", "1"}, {"ip", longpath}});
+    const std::string before = readfile(file);
+    app::ConnectionSettings s = app::loadsettings(location);
+    try {
+        app::savesettings(location, s);
+        FAIL() << "saved a cut value";
+    } catch (const Failure& failure) {
+        EXPECT_NE(failure.description().find("ip değeri 254 karakterden uzun"), std::string::npos)
+            << failure.description();
+        EXPECT_NE(failure.description().find("değiştirilmedi"), std::string::npos) << failure.description();
+    }
+    EXPECT_EQ(readfile(file), before);
+    s.path = dir.file("kisa.db");
+    app::savesettings(location, s);
+    EXPECT_EQ(app::loadsettings(location).path, s.path);
+    EXPECT_FALSE(app::loadsettings(location).noengine.has_value());
+}
+
+// ---- an odbc value that cannot be read ----
+
+// A '}' missing after the driver's name lets the braces take in the password:
+// the settings are refused by the position, and nothing shows the password.
+TEST_F(ConnectionSettingsFile, OdbcValueWithAMissingBraceIsRefusedByPosition) {
+    const std::string password = "Sifre-7Qx";
+    writesettings(file, {{"veritabani", "1"},
+                         {"odbc", "Driver={SQLite3;Database=" + dir.file("dukkan.db") + ";PWD=" + password + "}"}});
+    app::ConnectionSettings s = app::loadsettings(location);
+    ASSERT_TRUE(s.noengine.has_value());
+    const std::string said = s.noengine->description();
+    EXPECT_EQ(said.rfind("odbc ayarı: Bağlantı dizesi okunamadı: 1. karakterde başlayan Driver değerinde", 0), 0u)
+        << said;
+    const std::string tried = app::tryconnection(s);
+    for (const std::string& text : {said, tried}) {
+        EXPECT_EQ(text.find(password), std::string::npos) << text;
+        EXPECT_EQ(text.find("kurulu değil"), std::string::npos) << text;
+        EXPECT_EQ(text.find("SQLite3;"), std::string::npos) << text;
+    }
+}
+
+// ---- saving: whole or not at all, no wider access, no special files ----
+
+#ifndef _WIN32
+
+// A small disk of its own: a tmpfs mount, which only root can make. Filled up
+// to the last free pages that a case leaves.
+class SmallDisk {
+public:
+    explicit SmallDisk(const fs::path& folder) : folder_(folder) {
+        fs::create_directory(folder_);
+        const std::string command = "mount -t tmpfs -o size=64k tmpfs '" + folder_.string() + "' 2>/dev/null";
+        mounted_ = ::geteuid() == 0 && std::system(command.c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) [[maybe_unused]]
+            int ignored = std::system(("umount '" + folder_.string() + "'").c_str());
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+
+    // Fills the disk with files of one page each, then frees pages of them.
+    void leavefree(int pages) {
+        std::vector<fs::path> fillers;
+        for (int i = 0;; ++i) {
+            fs::path filler = folder_ / ("dolgu" + std::to_string(i));
+            std::ofstream out(filler, std::ios::binary);
+            out << std::string(4096, 'd') << std::flush;
+            if (!out) {
+                out.close();
+                fs::remove(filler);
+                break;
+            }
+            fillers.push_back(filler);
+        }
+        for (int i = 0; i < pages && !fillers.empty(); ++i) {
+            fs::remove(fillers.back());
+            fillers.pop_back();
+        }
+    }
+
+private:
+    fs::path folder_;
+    bool mounted_ = false;
+};
+
+// Saving on a full disk: for every amount of room, the file is either saved
+// whole or left exactly as it was with a message that says so. Nothing is left
+// behind but the .bak.
+TEST_F(ConnectionSettingsFile, FullDiskLeavesTheFileAsItWasAndSaysSo) {
+    const std::string before = shopfile + "; " + std::string(3900, 'y') + "\r\n";  // nearly a page
+    int failed = 0, saved = 0;
+    for (int pages = 0; pages <= 4; ++pages) {
+        SmallDisk disk(dir.path() / ("disk" + std::to_string(pages)));
+        if (!disk.mounted()) GTEST_SKIP() << "a tmpfs mount needs root; the CI runs this as root";
+        const std::string onsmall = (dir.path() / ("disk" + std::to_string(pages)) / "PELTA.dll").string();
+        writefile(onsmall, before);
+        disk.leavefree(pages);
+        try {
+            app::savesettings(ayarmodul::NamedFile(onsmall), server());
+            ++saved;
+            EXPECT_FALSE(app::loadsettings(ayarmodul::NamedFile(onsmall)).databasefile) << pages;
+            EXPECT_EQ(app::loadsettings(ayarmodul::NamedFile(onsmall)).password, "gizli-Şifre") << pages;
+        } catch (const Failure& failure) {
+            ++failed;
+            EXPECT_EQ(readfile(onsmall), before) << pages;
+            EXPECT_NE(
+                failure.description().find("Ayar dosyası değiştirilmedi, önceki hali olduğu gibi duruyor: " + onsmall),
+                std::string::npos)
+                << failure.description();
+        }
+        EXPECT_FALSE(fs::exists(onsmall + ".yeni")) << pages;
+        EXPECT_FALSE(fs::exists(onsmall + ".bak.yeni")) << pages;
+    }
+    EXPECT_GT(failed, 0);
+    EXPECT_GT(saved, 0);
+}
+
+// The copy of a file that only its owner may read (it holds sqlsifre) is no
+// more open than the file, even where an older, open copy lay; the saved file
+// keeps its permissions.
+TEST_F(ConnectionSettingsFile, BackupGrantsNoMoreAccessThanTheFile) {
+    writesettings(file, {{"veritabani", "2"}, {"sqlsifre", "eski-Sifre"}});
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    writefile(file + ".bak", "eski");
+    ASSERT_EQ(::chmod((file + ".bak").c_str(), 0644), 0);
+    const mode_t mask = ::umask(0);
+    app::savesettings(location, server());
+    ::umask(mask);
+    EXPECT_EQ(fs::status(file + ".bak").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_NE(readfile(file + ".bak").find("eski-Sifre"), std::string::npos);
+}
+
+// A link to the settings file stays a link: the file it names gets the values.
+TEST_F(ConnectionSettingsFile, SaveThroughALinkKeepsTheLink) {
+    const std::string real = dir.file("gercek.dll");
+    writesettings(real, {{"veritabani", "1"}});
+    fs::create_symlink(real, file);
+    app::savesettings(location, server());
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(app::loadsettings(ayarmodul::NamedFile(real)).server, "127.0.0.1");
+}
+
+struct SpecialCase {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+};
+
+void PrintTo(const SpecialCase& row, std::ostream* out) { *out << row.name; }
+
+class SpecialSettingsFile : public ConnectionSettingsFile, public ::testing::WithParamInterface<SpecialCase> {};
+
+// Every road to the settings file refuses what the headless run refuses: the
+// dialog's load, its save (the .bak copy, the write) and the offer to save
+// again in Windows-1254. None of them waits on the file or reads it without end.
+TEST_P(SpecialSettingsFile, IsRefusedOnEveryRoad) {
+    GetParam().make(file);
+    app::ConnectionSettings s = app::loadsettings(location);
+    ASSERT_TRUE(s.noengine.has_value());
+    EXPECT_NE(s.noengine->description().find("bir dosya değil"), std::string::npos);
+    for (auto save : {std::function<void()>([&] { app::savesettings(location, server()); }),
+                      std::function<void()>([&] { app::resaveas1254(file); })}) {
+        try {
+            save();
+            FAIL() << "saved onto a special file";
+        } catch (const Failure& failure) {
+            EXPECT_NE(failure.description().find("bir dosya değil"), std::string::npos) << failure.description();
+            EXPECT_NE(failure.description().find("değiştirilmedi"), std::string::npos) << failure.description();
+        }
+    }
+    EXPECT_FALSE(fs::exists(file + ".bak"));
+    EXPECT_FALSE(fs::exists(file + ".yeni"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpecialSettingsFile,
+    ::testing::Values(SpecialCase{"Fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+                      SpecialCase{"LinkToDevZero",
+                                  [](const std::string& path) { fs::create_symlink("/dev/zero", path); }},
+                      SpecialCase{"Socket",
+                                  [](const std::string& path) {
+                                      int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                                      sockaddr_un address{};
+                                      address.sun_family = AF_UNIX;
+                                      path.copy(address.sun_path, sizeof address.sun_path - 1);
+                                      ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+                                      ::close(fd);
+                                  }}),
+    RowName{});
+
+#endif
 
 struct ValidateCase {
     const char* name;

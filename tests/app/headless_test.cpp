@@ -108,6 +108,25 @@ TEST_F(Headless, SettingsAndConnectionFailuresExitWithTwo) {
     EXPECT_EQ(run({"--check", "--settings", settingspath}), 2);
 }
 
+// A bare file name names a file in the current folder, and the run says which:
+// the Windows profile routines would otherwise look in the Windows folder.
+TEST_F(Headless, BareSettingsFileNameIsTheOneInTheCurrentFolder) {
+    usedb();
+    makeshopdb(db, {"'8'"}, {"'18'"});
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const std::u8string here = std::filesystem::current_path().u8string();
+    const int status = run({"--apply", "--settings", "PELTA.dll"});
+    const int missing = run({"--check", "--settings", "yok.ini"});
+    const std::string said = out.str();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(missing, 2);
+    EXPECT_NE(said.find("Ayar dosyası bulunamadı: " + std::string(here.begin(), here.end())), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("yok.ini"), std::string::npos) << said;
+}
+
 TEST_F(Headless, CheckChangesNothingAndShowsWhatWouldChange) {
     makeshopdb(db, {"'8'", "' 8'", "'08'", "NULL", "'18'"}, {"'18 '", "'8.0'", "'10'"});
     usedb();

@@ -1,4 +1,5 @@
 #include "database/connstring.h"
+#include "database/secrets.h"
 
 #include "platform/failure.h"
 #include "support/rowname.h"
@@ -6,6 +7,8 @@
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <optional>
@@ -73,6 +76,72 @@ TEST(ParseOdbc, ReadsBracesWithDoubledClosingBraces) {
               (Pairs{{"Driver", "SQL Server"}, {"PWD", "a;b}c"}, {"UID", "sa"}}));
     EXPECT_THROW(parseodbc("Driver={SQL Server;PWD=x"), Failure);
     EXPECT_THROW(parseodbc("PWD={a}b"), Failure);
+}
+
+// ---- a string that a user wrote ----
+
+struct GivenCase {
+    const char* name;
+    std::string text;
+    std::optional<std::string> fault;  // nothing: accepted; else where and what, as the text gives them
+};
+
+class CheckGiven : public ::testing::TestWithParam<GivenCase> {};
+
+// A string that cannot be read is refused before any driver manager could quote
+// it: the reason names the character, never the string's text.
+TEST_P(CheckGiven, NamesThePositionNeverTheText) {
+    const GivenCase& row = GetParam();
+    if (!row.fault) {
+        EXPECT_NO_THROW(checkgiven(row.text));
+        return;
+    }
+    try {
+        checkgiven(row.text);
+        FAIL() << "no failure";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.number(), failurenumber::badconnectionstring);
+        EXPECT_NE(failure.description().find(*row.fault), std::string::npos) << failure.description();
+        for (const char* secret : {"gizli", "dukkan", "SQLite3", "kasa"})
+            EXPECT_EQ(failure.description().find(secret), std::string::npos) << failure.description();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckGiven,
+    ::testing::Values(
+        GivenCase{"Driver", "Driver={SQLite3};Database=/v/dukkan.db;PWD=gizli", std::nullopt},
+        GivenCase{"DataSource", "DSN=kasa;UID=sa;PWD={gi;z=li}", std::nullopt},
+        GivenCase{"OledbInTheSetting", "Provider=SQLOLEDB.1;Data Source=kasa;Password=\"gi;zli\"", std::nullopt},
+        // The closing brace after the driver's name is missing, and the one at the
+        // end closes it: the braces take in the password.
+        GivenCase{"BraceTakesInThePassword", "Driver={SQLite3;Database=/v/dukkan.db;PWD=gizli}",
+                  "1. karakterde başlayan Driver değerinde ';' ya da '=' var"},
+        GivenCase{"UnclosedBrace", "UID=kasa; Driver={SQLite3;PWD=gizli", "18. karakterde açılan küme parantezi"},
+        GivenCase{"DataSourceTakesInThePassword", "UID=x;DSN={kasa;PWD=gizli}", "7. karakterde başlayan DSN"},
+        GivenCase{"TextAfterTheBrace", "Driver={SQLite3}x;PWD=gizli", "17. karakterde kapanan"},
+        GivenCase{"PieceWithoutEquals", "DSN=kasa;gizli;UID=sa", "10. karakterde başlayan bölümde '=' yok"},
+        // Characters, not bytes: "Ş" is one character of two bytes.
+        GivenCase{"CountsCharacters", "DSN=Şube;PWD={gizli", "14. karakterde açılan"},
+        GivenCase{"UnclosedOledbQuote", "Provider=SQLOLEDB.1;Password=\"gizli;UID=kasa",
+                  "30. karakterde açılan tırnak"}),
+    hizlikdv::testing::RowName());
+
+// What a failure text must not show: the password and, since a missing brace
+// may have let it in, any value that could hold pairs; the longest goes whole.
+TEST(Secrets, IncludeValuesThatTookInAPassword) {
+    const std::string odbc = "Driver={SQLite3;Database=/v/dukkan.db;PWD=gizli}";
+    const std::vector<std::string> secrets = passwordsin(odbc);
+    EXPECT_NE(std::find(secrets.begin(), secrets.end(), "SQLite3;Database=/v/dukkan.db;PWD=gizli"), secrets.end());
+    Failure shown =
+        withoutsecrets(Failure(1,
+                               "64 bit 'SQLite3;Database=/v/dukkan.db;PWD=gizli' kurulu değil\nCan't open lib "
+                               "'SQLite3;Database=/v/dukkan.db;PWD=gizli'"),
+                       secrets);
+    EXPECT_EQ(shown.description(), "64 bit '***' kurulu değil\nCan't open lib '***'");
+    // An unclosed brace takes the rest of the string with it.
+    const std::vector<std::string> unclosed = passwordsin("UID=kasa;Driver={SQLite3;PWD=gizli");
+    EXPECT_NE(std::find(unclosed.begin(), unclosed.end(), "SQLite3;PWD=gizli"), unclosed.end());
 }
 
 TEST(KeywordValue, TakesTheFirstMatchIgnoringCase) {

@@ -85,9 +85,21 @@ std::vector<SettingsCase> settingscases() {
     auto notafile = [](const std::string& s, const std::string&) {
         return "Ayar dosyası bir dosya değil (aygıt, FIFO, soket ya da sistem dosyası): " + s;
     };
-    auto notfound = [](std::size_t length) {
-        return [length](const std::string&, const std::string& db) {
-            return "Veritabanına bağlanılamadı: Veritabanı dosyası bulunamadı: " + db.substr(0, length);
+    // A value cut to 254 characters would name another file: refused, by key
+    // and limit, before anything is opened.
+    auto toolong = [](const std::string& key) {
+        return [key](const std::string& s, const std::string&) {
+            return "Ayar dosyasındaki " + key +
+                   " değeri çok uzun: en çok 254 karakter okunabilir, daha uzunu kesilir ve başka bir şeyi "
+                   "gösterir. Değeri kısaltın (" +
+                   s + ")";
+        };
+    };
+    // A '}' missing in the odbc value: refused by its position, and the
+    // password that the braces took in is shown nowhere.
+    auto odbcrefused = [](std::size_t position, const std::string& fault) {
+        return [position, fault](const std::string&, const std::string&) {
+            return "odbc ayarı: Bağlantı dizesi okunamadı: " + std::to_string(position) + ". karakterde " + fault;
         };
     };
     return {
@@ -117,7 +129,7 @@ std::vector<SettingsCase> settingscases() {
              writefile(settingsin(folder), "[ayar]\r\nveritabani=1\r\nip=" + ip + "\r\n");
              return ip;
          },
-         2, notfound(254), true},
+         2, toolong("ip")},
         {"BinaryGarbage", rawsettings([](const std::string&) { return randombytes(1 << 16); }), 2, novalue},
         // As on Windows, the mark spoils the first line: its section is lost.
         {"Utf8ByteOrderMark",
@@ -195,10 +207,42 @@ std::vector<SettingsCase> settingscases() {
                     " bayt; en çok 16777216 bayt okunur)";
          }},
         {"PathOf254Characters", [](const std::string& f) { return jetworld(f, pathoflength(f, 254)); }, 0, done},
-        {"PathOf255Characters", [](const std::string& f) { return jetworld(f, pathoflength(f, 255)); }, 2,
-         notfound(254), true},
+        // The first 254 characters of these paths name a database that exists.
+        {"PathOf255Characters",
+         [](const std::string& f) {
+             std::string path = pathoflength(f, 255);
+             makeshop(path.substr(0, 254));
+             return jetworld(f, path);
+         },
+         2, toolong("ip")},
         {"PathOf300Characters", [](const std::string& f) { return jetworld(f, pathoflength(f, 300)); }, 2,
-         notfound(254), true},
+         toolong("ip")},
+        {"SqlPasswordOf255Characters",
+         [](const std::string& f) {
+             std::string db = jetworld(f);
+             writesettings(settingsin(f),
+                           {{"veritabani", "1"}, {"ip", db}, {"sqlsifre", sqlpassword + std::string(255, 'p')}});
+             return db;
+         },
+         2, toolong("sqlsifre")},
+        {"OdbcDriverTakesInThePassword",
+         [](const std::string& f) {
+             std::string db = jetworld(f);
+             writesettings(settingsin(f), {{"veritabani", "1"},
+                                           {"ip", db},
+                                           {"odbc", "Driver={SQLite3;Database=" + db + ";PWD=" + sqlpassword + "}"}});
+             return db;
+         },
+         2, odbcrefused(1, "başlayan Driver değerinde ';' ya da '=' var")},
+        {"OdbcPasswordBraceNotClosed",
+         [](const std::string& f) {
+             std::string db = jetworld(f);
+             writesettings(
+                 settingsin(f),
+                 {{"veritabani", "1"}, {"ip", db}, {"odbc", "DSN=kasa;PWD={" + sqlpassword + ";Database=" + db}});
+             return db;
+         },
+         2, odbcrefused(14, "açılan küme parantezi kapanmamış")},
         // Nothing in the path can split the driver's string.
         {"SemicolonQuotesBracesEqualsAndBlanksInThePath",
          [](const std::string& f) { return jetworld(f, f + "/ a;b\"c'd{e}f=g %h?#.db"); }, 0, done},
@@ -271,8 +315,6 @@ std::vector<ValuesCase> valuescases() {
         {"LeadingBraceWithFreeTds", "{ab=c", "FreeTDS"},
         {"Windows1254", "ŞĞİışğüöçÜÖÇ", otherdriver},
         {"Length254", std::string(253, 'x'), otherdriver},
-        {"Length255", std::string(254, 'x'), otherdriver},
-        {"Length300", std::string(299, 'x'), otherdriver},
     };
 }
 

@@ -137,6 +137,22 @@ TEST_F(ProfileFile, WriteOnAReadOnlyFileFailsAndLeavesItUnchanged) {
     EXPECT_EQ(readfile(file), before);
 }
 
+// The file's path is Unicode, whatever the ANSI code page lacks: a folder in
+// Cyrillic letters or in Turkish ones is found, on Windows through the wide
+// routines. Only the file's contents are in the code page.
+TEST_F(ProfileFile, FileNameIsUnicode) {
+    for (const std::string folder : {"Папка", "Şube-ığüçö", "日本"}) {
+        const fs::path ondisk = dir.path() / std::u8string(folder.begin(), folder.end());
+        fs::create_directory(ondisk);
+        const std::u8string utf8 = (ondisk / "PELTA.dll").generic_u8string();
+        const std::string path(utf8.begin(), utf8.end());
+        EXPECT_TRUE(writeprivateprofilestring("ayar", "ip", "\xFE", path.c_str())) << folder;
+        std::ifstream written(ondisk / "PELTA.dll", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "[ayar]\r\nip=\xFE\r\n") << folder;
+        EXPECT_EQ(readprofile("ayar", "ip", path).value, "\xFE") << folder;
+    }
+}
+
 #ifndef _WIN32
 
 // The file is rewritten where it lies, not replaced by a new one.
@@ -155,22 +171,6 @@ TEST_F(ProfileFile, ShorterContentLeavesNoTail) {
     writefile(file, "[ayar]\r\nip=" + std::string(500, 'x') + "\r\nport=1\r\n");
     EXPECT_TRUE(writeprivateprofilestring("ayar", "ip", "1", file.c_str()));
     EXPECT_EQ(readfile(file), "[ayar]\r\nip=1\r\nport=1\r\n");
-}
-
-// Every text of these routines is in the ANSI code page, the file name included,
-// while the names on disk are UTF-8.
-TEST_F(ProfileFile, FileNameIsInTheAnsiCodePage) {
-    fs::create_directory(dir.path() /
-                         "\xC5\x9F"
-                         "ifre");  // "şifre" in UTF-8
-    std::string ansiname = dir.path().string() +
-                           "/\xFE"
-                           "ifre/PELTA.dll";
-    EXPECT_TRUE(writeprivateprofilestring("ayar", "ip", "1", ansiname.c_str()));
-    EXPECT_EQ(readfile(dir.path().string() + "/\xC5\x9F"
-                                             "ifre/PELTA.dll"),
-              "[ayar]\r\nip=1\r\n");
-    EXPECT_EQ(readprofile("ayar", "ip", ansiname).value, "1");
 }
 
 #endif

@@ -1,6 +1,7 @@
 #include "settings/ayarmodul.h"
 
 #include "platform/programfolder.h"
+#include "support/rowname.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -94,12 +95,59 @@ TEST_F(AyarModul, TextsComeBackConvertedToTheCodePageAndBack) {
     EXPECT_EQ(path, file);
 }
 
-TEST_F(AyarModul, FileTextComesBackConverted) {
-    std::string section = "ayar";
-    std::string key = "ip";
-    std::string path = inside("ayar✓.ini");
-    EXPECT_EQ(readini(section, key, path), "");
-    EXPECT_EQ(path, inside("ayar?.ini"));
+// The path goes to the system as Unicode: a folder whose letters the ANSI code
+// page lacks is found, and the caller's path stays as it was.
+TEST_F(AyarModul, PathOutsideTheCodePageIsFoundAndStaysWhole) {
+    for (const std::string folder : {"Настройки", "ayar✓"}) {
+        fs::create_directory(dir.path() / std::u8string(folder.begin(), folder.end()));
+        const std::string path = inside(folder) + platform::pathseparator + "PELTA.dll";
+        std::string section = "ayar", key = "ip", value = "çay", writepath = path;
+        writeini(section, key, value, writepath);
+        EXPECT_EQ(writepath, path);
+        std::string readpath = path;
+        EXPECT_EQ(readini(section, key, readpath), "çay") << folder;
+        EXPECT_EQ(readpath, path);
+        EXPECT_FALSE(cutbyreadini(section, key, path));
+    }
+}
+
+struct CutCase {
+    std::string name;
+    std::string line;  // the line of key v in [ayar]
+    bool cut;
+};
+
+void PrintTo(const CutCase& row, std::ostream* out) { *out << row.name; }
+
+class CutByReadini : public AyarModul, public ::testing::WithParamInterface<CutCase> {};
+
+// A value that just fills readini's buffer reads whole; one character more is
+// told apart, however the value is written.
+TEST_P(CutByReadini, TellsAValueThatReadiniCuts) {
+    writefile(file, "[ayar]\r\n" + GetParam().line + "\r\n");
+    EXPECT_EQ(cutbyreadini("ayar", "v", file), GetParam().cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CutByReadini,
+                         ::testing::Values(CutCase{"Short", "v=abc", false},
+                                           CutCase{"Exactly254", "v=" + std::string(254, 'x'), false},
+                                           CutCase{"Just255", "v=" + std::string(255, 'x'), true},
+                                           CutCase{"Thousand", "v=" + std::string(1000, 'x'), true},
+                                           CutCase{"TenThousand", "v=" + std::string(10000, 'x'), true},
+                                           CutCase{"BlanksAround254", "v=   " + std::string(254, 'x') + "   ", false},
+                                           CutCase{"QuotedInner255", "v=\"" + std::string(255, 'x') + "\"", true},
+                                           CutCase{"TurkishLetters255", "v=" + std::string(255, '\xFE'), true},
+                                           CutCase{"KeyMissing", "w=" + std::string(300, 'x'), false}),
+                         hizlikdv::testing::RowName());
+
+TEST(FullPath, MakesARelativePathFullFromTheCurrentFolder) {
+    const std::u8string here = fs::current_path().u8string();
+    const std::string expected = std::string(here.begin(), here.end()) + platform::pathseparator + "deneme.ini";
+    EXPECT_EQ(fullpath("deneme.ini"), expected);
+    EXPECT_EQ(fullpath(expected), expected);
+    EXPECT_EQ(fullpath(""), "");
+    // From a root (on Windows the current drive's): as written.
+    EXPECT_EQ(fullpath("/kök/PELTA.dll"), "/kök/PELTA.dll");
 }
 
 TEST_F(AyarModul, FileInAFolderWithTurkishLetters) {
