@@ -61,7 +61,9 @@ void crulesfordrivers();
 // (crulesfordrivers), and a driver may set the process's LC_CTYPE from the
 // environment as it connects (psqlODBC calls setlocale(LC_CTYPE, "")), which the
 // thread's own setting outlasts. Nothing changes for other threads, and the
-// previous setting comes back with the object's end.
+// previous setting comes back with the object's end; so does the process's
+// character type and number format, should a driver have changed them meanwhile:
+// the statements that run after the connection opened keep C's rules too.
 class Utf8DriverText {
 public:
     Utf8DriverText() noexcept;
@@ -72,6 +74,7 @@ public:
 private:
     void* utf8_ = nullptr;
     void* previous_ = nullptr;
+    bool processrules_ = false;  // the process had C's rules when the object was made
 };
 
 }  // namespace hizlikdv::database

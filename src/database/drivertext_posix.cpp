@@ -55,7 +55,20 @@ void crulesfordrivers() {
 
 // Only the thread's own locale changes (uselocale), never the process's, and in
 // it only the character type: the drivers' messages stay in the user's language.
-Utf8DriverText::Utf8DriverText() noexcept {
+namespace {
+
+// Whether the process's character type and number format are C's, as
+// crulesfordrivers leaves them.
+bool crules() {
+    const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+    const char* numeric = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string_view type = ctype ? ctype : "";
+    return (type == "C.UTF-8" || type == "C") && numeric && std::string_view(numeric) == "C";
+}
+
+}  // namespace
+
+Utf8DriverText::Utf8DriverText() noexcept : processrules_(crules()) {
     locale_t current = duplocale(uselocale(static_cast<locale_t>(0)));
     if (!current) return;
     locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", current);
@@ -68,6 +81,7 @@ Utf8DriverText::Utf8DriverText() noexcept {
 }
 
 Utf8DriverText::~Utf8DriverText() noexcept {
+    if (processrules_ && !crules()) crulesfordrivers();
     if (!utf8_) return;
     uselocale(static_cast<locale_t>(previous_));
     freelocale(static_cast<locale_t>(utf8_));

@@ -3,6 +3,7 @@
 #include "app/exitstatus.h"
 #include "app/headless.h"
 #include "app/rates.h"
+#include "app/storedvalue.h"
 #include "app/texts.h"
 #include "app/vatchange.h"
 #include "database/connection.h"
@@ -239,7 +240,8 @@ void expectreport(const Seen& seen, int status, const std::string& reason) {
     if (status == exitnotconnected) {
         const std::string& last = lines.back();
         ASSERT_EQ(last.rfind("hata: ", 0), 0u) << last;
-        EXPECT_TRUE(contains(vatchange::oneline(box.text), firstrecord(connectionreason(last.substr(6)))))
+        EXPECT_TRUE(
+            contains(check::harmless(vatchange::oneline(box.text)), firstrecord(connectionreason(last.substr(6)))))
             << "window: " << box.text << "\nheadless: " << last;
     } else {
         // The steps, one line each, as the window lists them.
