@@ -1,3 +1,4 @@
+#include "platform/descriptor_posix.h"
 #include "platform/filereplace.h"
 
 #include <cerrno>
@@ -11,28 +12,6 @@ namespace hizlikdv::platform {
 namespace {
 
 std::error_code lasterror() { return {errno != 0 ? errno : EIO, std::generic_category()}; }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    bool valid() const { return fd_ >= 0; }
-    int get() const { return fd_; }
-    // Closes now, so that a failure of the close (a delayed write) is seen.
-    bool close() {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 // An ordinary file only: a FIFO opened without O_NONBLOCK waits for a writer.
 std::error_code openregular(const Descriptor& fd, struct stat& status) {

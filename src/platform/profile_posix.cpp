@@ -1,3 +1,4 @@
+#include "platform/descriptor_posix.h"
 #include "platform/profile.h"
 
 #include "platform/profiletext.h"
@@ -14,22 +15,6 @@
 namespace hizlikdv::platform {
 
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    bool valid() const { return fd_ >= 0; }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // The whole file, or nothing when it cannot be read (missing included) or is
 // larger than profilesizelimit.

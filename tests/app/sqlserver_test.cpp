@@ -24,6 +24,19 @@ namespace {
 
 const std::string password = "TdsPeerSifresi-5R";
 
+// The settings of a shop that signs in to the peer with a login.
+std::string peersettings(const TempDir& dir, const TdsPeer& peer) {
+    std::string path = dir.file("PELTA.dll");
+    writesettings(path, {{"veritabani", "2"},
+                         {"sqladi", "127.0.0.1"},
+                         {"port", std::to_string(peer.port())},
+                         {"sqldata", "dukkan"},
+                         {"sql_baglanti_sekli", "1"},
+                         {"sqlkullanici", "kasa"},
+                         {"sqlsifre", password}});
+    return path;
+}
+
 class SqlServerClick : public ::testing::Test {
 protected:
     void SetUp() override { freshstart(); }
@@ -41,15 +54,7 @@ TEST_F(SqlServerClick, SecondClickRunsOnTheOpenConnectionWithANote) {
     options.databases = {{"dukkan", shop}};
     options.password = password;
     TdsPeer peer(options, dir.file("peer.log"));
-    std::string settingspath = dir.file("PELTA.dll");
-    writesettings(settingspath, {{"veritabani", "2"},
-                                 {"sqladi", "127.0.0.1"},
-                                 {"port", std::to_string(peer.port())},
-                                 {"sqldata", "dukkan"},
-                                 {"sql_baglanti_sekli", "1"},
-                                 {"sqlkullanici", "kasa"},
-                                 {"sqlsifre", password}});
-    ayarmodul::NamedFile settings(settingspath);
+    ayarmodul::NamedFile settings(peersettings(dir, peer));
     ScriptedUi ui;
 
     sessionclick(ui, settings);
@@ -100,15 +105,7 @@ TEST_P(SqlServerLostCommit, EndBoxSaysTheOutcomeIsUnknownAndPointsToThePreview) 
     options.dropatcommit = 3;
     options.dropafterapplying = c.applied;
     TdsPeer peer(options, dir.file("peer.log"));
-    std::string settingspath = dir.file("PELTA.dll");
-    writesettings(settingspath, {{"veritabani", "2"},
-                                 {"sqladi", "127.0.0.1"},
-                                 {"port", std::to_string(peer.port())},
-                                 {"sqldata", "dukkan"},
-                                 {"sql_baglanti_sekli", "1"},
-                                 {"sqlkullanici", "kasa"},
-                                 {"sqlsifre", password}});
-    ayarmodul::NamedFile settings(settingspath);
+    ayarmodul::NamedFile settings(peersettings(dir, peer));
     ScriptedUi ui;
 
     sessionclick(ui, settings);
