@@ -31,16 +31,27 @@ sys.exit(status)
 SILENT = ["", "", 3]
 PASSED = ["[  PASSED  ] 1 test.\n", "", 0]
 FAILED = ["[  FAILED  ] Suite.Case\n", "", 1]
+# Wine's own process killed by SIGSEGV as the program ends, after its report.
+PASSEDTHENSEGV = ["[  PASSED  ] 1 test.\n", "Segmentation fault\n", 139]
+FAILEDTHENSEGV = ["[  PASSED  ] 0 tests.\n[  FAILED  ] Suite.Case\n", "Segmentation fault\n", 139]
+
+SILENTRETRY = "retry Suite.Case: test_app.exe ended with status 3 and wrote nothing"
+SEGVRETRY = "retry Suite.Case: Wine's own process was killed by SIGSEGV as test_app.exe ended"
 
 # Each case: the fake program's endings; the status, output and runs expected;
-# whether a retry is told.
+# the retry told, if any.
 CASES = {
-    "silent failure, then a pass": ([SILENT, PASSED], 0, PASSED[0], 2, True),
-    "failure with output": ([FAILED, PASSED], 1, FAILED[0], 1, False),
-    "failure with error output only": ([["", "wine: could not load\n", 1], PASSED], 1, "", 1, False),
-    "silent failure twice": ([SILENT, SILENT, PASSED], 3, "", 2, True),
-    "silent failure, then a failure with output": ([SILENT, FAILED], 1, FAILED[0], 2, True),
-    "pass without output": ([["", "", 0], FAILED], 0, "", 1, False),
+    "silent failure, then a pass": ([SILENT, PASSED], 0, PASSED[0], 2, SILENTRETRY),
+    "failure with output": ([FAILED, PASSED], 1, FAILED[0], 1, None),
+    "failure with error output only": ([["", "wine: could not load\n", 1], PASSED], 1, "", 1, None),
+    "silent failure twice": ([SILENT, SILENT, PASSED], 3, "", 2, SILENTRETRY),
+    "silent failure, then a failure with output": ([SILENT, FAILED], 1, FAILED[0], 2, SILENTRETRY),
+    "pass without output": ([["", "", 0], FAILED], 0, "", 1, None),
+    # Output is passed on as it comes: both runs' reports are there.
+    "host crash after all passed, then a pass": ([PASSEDTHENSEGV, PASSED], 0, PASSED[0] * 2, 2, SEGVRETRY),
+    "host crash after all passed, twice": ([PASSEDTHENSEGV], 139, PASSED[0] * 2, 2, SEGVRETRY),
+    "host crash after a failure": ([FAILEDTHENSEGV, PASSED], 139, FAILEDTHENSEGV[0], 1, None),
+    "another status after all passed": ([["[  PASSED  ] 1 test.\n", "", 134], PASSED], 134, PASSED[0], 1, None),
 }
 
 
@@ -73,7 +84,7 @@ class WineTest(unittest.TestCase):
                 if retried:
                     # Said once, with the test's name and the reason, on standard error and in the log.
                     self.assertEqual(logged.count("\n"), 1, logged)
-                    self.assertIn("retry Suite.Case: test_app.exe ended with status 3 and wrote nothing", logged)
+                    self.assertIn(retried, logged)
                     self.assertIn(logged, result.stderr)
                 else:
                     self.assertEqual(logged, "")

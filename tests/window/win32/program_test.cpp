@@ -1,6 +1,7 @@
 // hizlikdv.exe itself, started as a user would start it: the headless mode with
 // its output redirected, the settings file beside the program, and the
 // resources that the executable carries.
+#include "settings/ayarmodul.h"
 #include "support/loopback.h"
 #include "support/rowname.h"
 #include "support/settingsfile.h"
@@ -253,7 +254,10 @@ TEST_P(Devices, AreRefusedByName) {
     const std::string reason = c.database
                                    ? "Veritabanı yolu bir dosya değil (aygıt, FIFO, soket ya da sistem dosyası): "
                                    : "Ayar dosyası bir dosya değil (aygıt, FIFO, soket ya da sistem dosyası): ";
-    EXPECT_NE(finished.out.find(reason + c.path + "\n"), std::string::npos) << finished.out;
+    // The message names the file actually used: a bare name of the settings file
+    // is taken from the current folder, where a device's name is the device.
+    const std::string used = c.database ? c.path : ayarmodul::fullpath(c.path);
+    EXPECT_NE(finished.out.find(reason + used + "\n"), std::string::npos) << finished.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
