@@ -62,10 +62,4 @@ std::string tablecaption(const std::string& table) {
     return table;
 }
 
-const Rate* ratefrom(const std::string& text) {
-    for (const Rate& rate : rates)
-        if (text == rate.from) return &rate;
-    return nullptr;
-}
-
 }  // namespace hizlikdv::rates

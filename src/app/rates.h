@@ -50,8 +50,4 @@ std::string steptitle(std::size_t i);    // the progress window: "Adım 3/4: uru
 // that is not one of the tables stands as it is.
 std::string tablecaption(const std::string& table);
 
-// The rate that text names when it is one of the rates' from-values, else
-// nothing: "8" gives rates[0], "18" rates[1].
-const Rate* ratefrom(const std::string& text);
-
 }  // namespace hizlikdv::rates

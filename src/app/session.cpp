@@ -37,12 +37,13 @@ private:
     std::atomic<bool> done_{false};
 };
 
-}  // namespace
-
+// The question of a failed database-file connection, with the reason under it.
 std::string questionwithreason(const std::string& question, const std::string& reason) {
     if (reason.empty()) return question;
     return question + "\n\n" + reason;
 }
+
+}  // namespace
 
 // The UI services as a worker sees them: a box is shown on the window's thread
 // while the worker waits for the answer. The question of a failed connection
@@ -216,11 +217,6 @@ void Session::stop() {
     stopping_ = true;
     running_->cancel();
     if (progressshown_) frontend_.setprogress(progresstext(running_->status(), true), true);
-}
-
-std::optional<runner::Status> Session::status() const {
-    if (!running_) return std::nullopt;
-    return running_->status();
 }
 
 void Session::offthread(const std::function<void()>& job) {

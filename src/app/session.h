@@ -87,8 +87,6 @@ public:
     // A change runs; a change or a preview runs (the menu's entries wait).
     bool running() const { return running_ != nullptr; }
     bool busy() const { return busy_; }
-    // The running change's progress; nothing between changes.
-    std::optional<runner::Status> status() const;
 
 private:
     class WorkerUi;
@@ -109,8 +107,5 @@ private:
     bool asking_ = false;    // the question of KAPAT is up
     bool trying_ = false;    // "Bağlantıyı sına" runs
 };
-
-// The question of a failed database-file connection, with the reason under it.
-std::string questionwithreason(const std::string& question, const std::string& reason);
 
 }  // namespace hizlikdv::app

@@ -83,7 +83,6 @@ public:
     QMenu* contextmenu() const { return menu_.get(); }
     // The change session behind the window.
     app::Session& session() { return session_; }
-    const app::Session& session() const { return session_; }
 
     // The menu's entries. opensettings shows the connection-settings dialog:
     // with empty values instead of the file's when the request says so, and the
