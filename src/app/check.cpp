@@ -98,6 +98,21 @@ std::vector<Stored> withouteight(const std::vector<KdvCount>& nearmisses) {
     return values;
 }
 
+// The most rows that the rows query gives before the last near-miss row that is
+// listed: those rows, and every row whose value the query may let through
+// although it is no near miss (one whose text holds an 8; a number, whose text
+// in the engine may differ from the digits read here).
+long rowsbound(const TableCheck& result) {
+    long bound = static_cast<long>(listedrows);
+    for (const auto& count : result.values) {
+        if (nearmiss(count)) continue;
+        bool through = count.value.kind == Stored::Kind::number || count.value.kind == Stored::Kind::binary ||
+                       count.value.bytes.find('8') != std::string::npos;
+        if (through) bound += count.rows - count.match8 - count.match18;
+    }
+    return bound;
+}
+
 void readrows(database::Connection& connection, Engine engine, TableCheck& result,
               const std::vector<std::string>& columns) {
     // The rows query finds every row that may hold a near miss; the value itself
@@ -111,7 +126,7 @@ void readrows(database::Connection& connection, Engine engine, TableCheck& resul
     }
     std::vector<NearMissRow> rows;
     const int width = columnwidth(engine);
-    std::string sql = rowsquery(engine, result.table, columns, withouteight(result.nearmisses));
+    std::string sql = rowsquery(engine, result.table, columns, withouteight(result.nearmisses), rowsbound(result));
     eachrow(connection, sql, [&](database::Recordset& r) {
         NearMissRow row;
         row.kdv = storedof(engine, r, static_cast<int>(columns.size()) * width);

@@ -158,14 +158,18 @@ std::string valuesquery(Engine engine, const std::string& table, bool exact) {
 }
 
 std::string rowsquery(Engine engine, const std::string& table, const std::vector<std::string>& columns,
-                      const std::vector<Stored>& witheight) {
+                      const std::vector<Stored>& witheight, std::optional<long> limit) {
     std::string names, order;
     for (const auto& column : columns) {
         std::string name = quotename(engine, column);
         names += (engine == Engine::sqlite ? exactsqlite(name) : name) + ", ";
         order += (order.empty() ? "" : ", ") + name;
     }
-    std::string sql = "SELECT " + names + valuecolumns(engine) + " FROM " + table + " WHERE (" + holdseight(engine);
+    std::string top;
+    if (limit && engine == Engine::sqlserver) top = "TOP (" + std::to_string(*limit) + ") ";
+    if (limit && engine == Engine::access) top = "TOP " + std::to_string(*limit) + " ";
+    std::string sql =
+        "SELECT " + top + names + valuecolumns(engine) + " FROM " + table + " WHERE (" + holdseight(engine);
     if (!witheight.empty()) {
         std::string values;
         for (const auto& value : witheight) values += (values.empty() ? "" : ", ") + literal(engine, value);
@@ -174,6 +178,7 @@ std::string rowsquery(Engine engine, const std::string& table, const std::vector
     sql += ")";
     for (const auto& rate : rates::rates) sql += std::string(" AND NOT (kdv = '") + rate.from + "')";
     if (!order.empty()) sql += " ORDER BY " + order;
+    if (limit && (engine == Engine::sqlite || engine == Engine::postgresql)) sql += " LIMIT " + std::to_string(*limit);
     return sql;
 }
 

@@ -8,6 +8,7 @@
 #include "app/storedvalue.h"
 #include "database/adodb.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,12 @@ inline constexpr int valuecolumn = 4;
 // kdv = '18' finds and that could mean one of them (each holds an 8, or is one of
 // witheight, the values that write their 8 with a digit of another script),
 // ordered by those columns. Each column and then the value of kdv are read with
-// storedof, from columnwidth(engine) columns each.
+// storedof, from columnwidth(engine) columns each. With limit, no more than that
+// many rows, where the engine's SQL can say so: a driver may read every row of
+// a result before it gives the first (psqlODBC does), and SQLite scans no
+// further than it must.
 std::string rowsquery(Engine engine, const std::string& table, const std::vector<std::string>& columns,
-                      const std::vector<Stored>& witheight = {});
+                      const std::vector<Stored>& witheight = {}, std::optional<long> limit = std::nullopt);
 
 // The number of result columns that one value takes in rowsquery.
 inline int columnwidth(Engine engine) { return engine == Engine::sqlite ? 2 : 1; }

@@ -221,6 +221,13 @@ const RowsCase rowscases[] = {
      sixty + "INSERT INTO urunler (id, barkod, Urun_Adi, kdv) SELECT i, 'b' || i, 'mal ' || i, ' 8' FROM n",
      plus(numbered("urunler eşleşmeyecek kayıt: id=# Urun_Adi='mal #' kdv=metin ' 8'", 1, 50),
           "urunler eşleşmeyecek kayıt: ve 10 kayıt daha")},
+    // Rows that hold an 8 and mean neither rate come first and are passed over:
+    // the fifty near misses after them are listed all the same.
+    {"FiftyAfterRowsThatMeanNoRate", "CREATE TABLE urunler (id INTEGER PRIMARY KEY, ad TEXT, kdv)",
+     sixty + "INSERT INTO urunler SELECT i, 'a' || i, CASE WHEN i <= 30 THEN '28' ELSE 28.5 END FROM n; " + sixty +
+         "INSERT INTO urunler SELECT 100 + i, 'b' || (100 + i), '08' FROM n",
+     plus(numbered("urunler eşleşmeyecek kayıt: id=# ad='b#' kdv=metin '08'", 101, 150),
+          "urunler eşleşmeyecek kayıt: ve 10 kayıt daha")},
     {"TextKeyAndTurkishName",
      "CREATE TABLE urunler (barkod TEXT PRIMARY KEY, ÜRÜNADI TEXT, kdv TEXT)",
      "INSERT INTO urunler VALUES ('869', 'ÇAY', '08'), ('868', 'SU', '8'), ('867', 'TUZ', '18.0')",
