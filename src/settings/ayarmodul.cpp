@@ -1,11 +1,15 @@
 #include "settings/ayarmodul.h"
 
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 #include "platform/fspath.h"
 #include "platform/profile.h"
 #include "platform/programfolder.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <string_view>
 #include <system_error>
 
 namespace hizlikdv::ayarmodul {
@@ -28,6 +32,30 @@ std::string firstcharacters(const std::string& utf8, std::size_t count) {
         while (pos < utf8.size() && (static_cast<unsigned char>(utf8[pos]) & 0xC0) == 0x80) ++pos;
     }
     return utf8.substr(0, pos);
+}
+
+// The profile routine keeps a value's length in 16 bits: one of 65,536 characters
+// or more comes back as its length modulo 65,536, short enough to pass for whole.
+constexpr std::size_t wraplength = 65536;
+
+// Whether file has a line for key (in any section) that is long enough for its
+// value to come back so: the file is read as it is, since the routine cannot tell.
+bool wrappedline(const std::string& key, const std::string& file) {
+    std::ifstream in(platform::fspath(file), std::ios::binary);
+    std::string line;
+    const std::string ansikey = platform::toansi(key);
+    while (std::getline(in, line)) {
+        for (std::size_t start = 0; start < line.size();) {
+            std::size_t end = std::min(line.find('\r', start), line.size());
+            std::string_view part(line.data() + start, end - start);
+            start = end + 1;
+            if (part.size() < wraplength) continue;
+            std::size_t equals = part.find('=');
+            if (equals != std::string_view::npos && ascii::sameletters(ascii::trim(part.substr(0, equals)), ansikey))
+                return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -53,7 +81,7 @@ bool cutbyreadini(const std::string& section, const std::string& key, const std:
     std::string ansisection = platform::toansi(section);
     unsigned long n = platform::getprivateprofilestring(ansisection.c_str(), ansikey.c_str(), "", buffer.data(),
                                                         static_cast<unsigned long>(buffer.size()), file.c_str());
-    return n > readinilimit;
+    return n > readinilimit || wrappedline(key, file);
 }
 
 void writeini(std::string& section, std::string& key, std::string& value, std::string& file) {

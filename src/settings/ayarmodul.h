@@ -26,8 +26,10 @@ std::string readini(std::string& section, std::string& key, std::string& file);
 
 // Whether readini gives the value of key in section of file cut: the value is
 // longer than readinilimit. Reads through a buffer larger than readini's, which
-// tells a value that just fills readini's buffer from a longer one. False when
-// the file, the section or the key is missing.
+// tells a value that just fills readini's buffer from a longer one, and looks
+// at the file itself for a value of 65,536 characters or more, which the routine
+// gives as its length modulo 65,536. False when the file, the section or the key
+// is missing.
 bool cutbyreadini(const std::string& section, const std::string& key, const std::string& file);
 
 // Stores value under key in section of file. A write that the system refuses

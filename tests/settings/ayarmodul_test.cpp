@@ -137,7 +137,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, CutByReadini,
                                            CutCase{"BlanksAround254", "v=   " + std::string(254, 'x') + "   ", false},
                                            CutCase{"QuotedInner255", "v=\"" + std::string(255, 'x') + "\"", true},
                                            CutCase{"TurkishLetters255", "v=" + std::string(255, '\xFE'), true},
-                                           CutCase{"KeyMissing", "w=" + std::string(300, 'x'), false}),
+                                           CutCase{"KeyMissing", "w=" + std::string(300, 'x'), false},
+                                           // The routine gives 5 characters of these.
+                                           CutCase{"Past65536", "v=" + std::string(65536 + 5, 'x'), true},
+                                           CutCase{"Past65536InAnyCase", "  V  =" + std::string(65536 + 5, 'x'), true},
+                                           CutCase{"Past65536OtherKey", "w=" + std::string(65536 + 5, 'x'), false}),
                          hizlikdv::testing::RowName());
 
 TEST(FullPath, MakesARelativePathFullFromTheCurrentFolder) {
