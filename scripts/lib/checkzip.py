@@ -91,7 +91,7 @@ class Check:
         if not files.get("LICENSE.txt", b"").startswith(BOM + b"MIT License\r\n"):
             self.problems.append("LICENSE.txt: not the MIT licence")
         notices = files.get("THIRD-PARTY-NOTICES.txt", b"").decode("utf-8", "replace")
-        for part in ["mingw-w64", "winpthreads", "GCC RUNTIME LIBRARY EXCEPTION"]:
+        for part in ["mingw-w64", "winpthreads", "GCC RUNTIME LIBRARY EXCEPTION", "nlohmann-json"]:
             if part not in notices:
                 self.problems.append(f"THIRD-PARTY-NOTICES.txt: nothing on {part}")
 

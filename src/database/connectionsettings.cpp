@@ -148,6 +148,8 @@ ConnectionSettings readsettings(const ayarmodul::SettingsLocation& location) {
     s.windowssignin = signinnumber == 0.0;
     s.driver = readkey("sqlsurucu");
     s.odbc = readkey("odbc");
+    // Off only when asked for plainly: a value that is no number keeps the journal.
+    s.journal = number(readkey("gunluk")) != 0.0;
     s.noengine = readkey.cut(file);
     if (!s.noengine && !enginenumber) s.noengine = enginefailure(file, engine);
     if (!s.noengine) s.noengine = odbcfailure(s.odbc, file);

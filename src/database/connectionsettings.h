@@ -34,6 +34,10 @@ struct ConnectionSettings {
     // A whole ODBC string (DSN=... or Driver={...};...) that replaces the string
     // built from the values above, for either engine.
     std::string odbc;  // odbc
+    // Whether each change keeps a journal from which it can be taken back
+    // (gunluk): only a value that reads as the number 0 turns it off; missing,
+    // empty, 1 or anything else leaves it on.
+    bool journal = true;  // gunluk
 
     // Why the settings give no connection at all, in words the shop's operator
     // can act on, and never with a secret in them: the file is missing,
@@ -50,11 +54,11 @@ struct ConnectionSettings {
 
 // Reads the keys of section ayar through ayarmodul::readini, each once and with
 // the path built anew before every read: veritabani, ip, jetsifre, sqladi,
-// sqldata, sqlkullanici, sqlsifre, port, sql_baglanti_sekli, sqlsurucu, odbc. A
-// missing file or key reads as empty. A file that settingsfileproblem refuses is
-// not read at all. A value that readini gives cut (ayarmodul::cutbyreadini), in
-// any key, and an odbc value that database::checkgiven refuses set noengine, so
-// that nothing is opened with them. Raises Failure only where readini does.
+// sqldata, sqlkullanici, sqlsifre, port, sql_baglanti_sekli, sqlsurucu, odbc,
+// gunluk. A missing file or key reads as empty. A file that settingsfileproblem
+// refuses is not read at all. A value that readini gives cut
+// (ayarmodul::cutbyreadini), in any key, and an odbc value that
+// database::checkgiven refuses set noengine, so that nothing is opened with them. Raises Failure only where readini does.
 ConnectionSettings readsettings(const ayarmodul::SettingsLocation& location);
 
 // Why file cannot be a settings file, or nothing: no ordinary file (a device,

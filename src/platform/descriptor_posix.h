@@ -17,6 +17,12 @@ public:
 
     bool valid() const { return fd_ >= 0; }
     int get() const { return fd_; }
+    // Hands the descriptor over to a new owner; this object holds none afterwards.
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     // Closes now, so that a failure of the close (a delayed write) is seen.
     bool close() {
         int fd = fd_;

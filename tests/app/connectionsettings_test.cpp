@@ -14,6 +14,7 @@
 #include "support/rowname.h"
 #include "support/scriptedui.h"
 #include "support/settingsfile.h"
+#include "support/smalldisk.h"
 #include "support/sqlitefile.h"
 #include "support/tempdir.h"
 
@@ -351,49 +352,6 @@ TEST_F(ConnectionSettingsFile, OdbcValueWithAMissingBraceIsRefusedByPosition) {
 // ---- saving: whole or not at all, no wider access, no special files ----
 
 #ifndef _WIN32
-
-// A small disk of its own: a tmpfs mount, which only root can make. Filled up
-// to the last free pages that a case leaves.
-class SmallDisk {
-public:
-    explicit SmallDisk(const fs::path& folder) : folder_(folder) {
-        fs::create_directory(folder_);
-        const std::string command = "mount -t tmpfs -o size=64k tmpfs '" + folder_.string() + "' 2>/dev/null";
-        mounted_ = ::geteuid() == 0 && std::system(command.c_str()) == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_) [[maybe_unused]]
-            int ignored = std::system(("umount '" + folder_.string() + "'").c_str());
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    bool mounted() const { return mounted_; }
-
-    // Fills the disk with files of one page each, then frees pages of them.
-    void leavefree(int pages) {
-        std::vector<fs::path> fillers;
-        for (int i = 0;; ++i) {
-            fs::path filler = folder_ / ("dolgu" + std::to_string(i));
-            std::ofstream out(filler, std::ios::binary);
-            out << std::string(4096, 'd') << std::flush;
-            if (!out) {
-                out.close();
-                fs::remove(filler);
-                break;
-            }
-            fillers.push_back(filler);
-        }
-        for (int i = 0; i < pages && !fillers.empty(); ++i) {
-            fs::remove(fillers.back());
-            fillers.pop_back();
-        }
-    }
-
-private:
-    fs::path folder_;
-    bool mounted_ = false;
-};
 
 // Saving on a full disk: for every amount of room, the file is either saved
 // whole or left exactly as it was with a message that says so. Nothing is left

@@ -47,7 +47,7 @@ GOOD = {
     "kullanim.html": f"<html>{PICTURE}{PICTURE}</html>".encode(),
     "BENİOKU.txt": crlf("Okuyun: kullanim.html\n"),
     "LICENSE.txt": crlf("MIT License\n\nCopyright\n"),
-    "THIRD-PARTY-NOTICES.txt": crlf("mingw-w64\nwinpthreads\nGCC RUNTIME LIBRARY EXCEPTION\n"),
+    "THIRD-PARTY-NOTICES.txt": crlf("mingw-w64\nwinpthreads\nGCC RUNTIME LIBRARY EXCEPTION\nnlohmann-json\n"),
 }
 
 # Each case: the files that differ from GOOD (None: left out), and a problem named.
