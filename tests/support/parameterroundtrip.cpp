@@ -36,6 +36,8 @@ std::vector<ValueCase> valuecases() {
         {"quotes", "metin", "it's '; DROP TABLE degerler; --"s},
         {"empty text", "metin", ""s},
         {"NULL", "metin", Parameter{}},
+        {"NULL in a number column", "sayi", Parameter{}},
+        {"NULL in a binary column", "ikili", Parameter{}},
         {"blob with zero bytes", "ikili", Binary{"\0\x01\0\xff"s}},
         {"empty blob", "ikili", Binary{}},
     };
