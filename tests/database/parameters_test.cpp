@@ -6,6 +6,7 @@
 #include "support/parameterroundtrip.h"
 #include "support/rowname.h"
 #include "support/sqlitefile.h"
+#include "support/tdspeer.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,77 @@ TEST_F(SqliteParameters, RowIdentifierOfAMissingTableIsAFailure) {
     EXPECT_THROW(conn.rowidentifier("yok"), Failure);
     conn.close();
     EXPECT_THROW(conn.rowidentifier("bos"), Failure);
+}
+
+// SQL Server through FreeTDS and the suite's TDS peer, with a SQLite file
+// behind it: what the driver sends for a statement with bound parameters.
+class PeerParameters : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::sqliteexec(file,
+                            "CREATE TABLE urunler (id INTEGER PRIMARY KEY, ad TEXT, kdv TEXT);"
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                            "INSERT INTO urunler SELECT i, 'mal ' || i, '18' FROM n;"
+                            "UPDATE urunler SET id = 9007199254740993, ad = 'ğ''ü' || char(0) || 'x' WHERE id = 1;");
+        testing::TdsPeerOptions options;
+        options.databases = {{"dukkan", file}};
+        options.password = password;
+        peer.emplace(options, folder.file("peer.log"));
+        // The driver named by default: FreeTDS on Linux, under Wine "SQL Server".
+        conn.connectionstring("Provider=SQLOLEDB.1;Data Source=127.0.0.1," + std::to_string(peer->port()) +
+                              ";Initial Catalog=dukkan;User ID=kasa;Password=" + password);
+        conn.open();
+    }
+
+    const std::string password = "TdsPeerSifresi-5R";
+    testing::TempDir folder;
+    std::string file = folder.file("dukkan.db");
+    std::optional<testing::TdsPeer> peer;
+    Connection conn;
+};
+
+// An sp_executesql call: the statement with its markers renamed, and each
+// value whole beside it, never in the text; the peer answers with the count.
+TEST_F(PeerParameters, UpdateArrivesAsAStatementWithItsValues) {
+    std::string name = std::string("ğ'ü\0x", 7);
+    EXPECT_EQ(conn.execute("UPDATE urunler SET kdv = ? WHERE id = ? AND ad = ?",
+                           {std::string("10"), std::int64_t{9007199254740993}, name}),
+              1);
+    EXPECT_EQ(conn.execute("UPDATE urunler SET kdv = ? WHERE id = ?", {Parameter{}, std::int64_t{2}}), 1);
+    EXPECT_EQ(peer->calls(), (std::vector<testing::PeerCall>{
+                                 {1,
+                                  "UPDATE urunler SET kdv = @P1 WHERE id = @P2 AND ad = @P3",
+                                  {"@P1=N'10'", "@P2=9007199254740993", "@P3=N'ğ''ü" + std::string(1, '\0') + "x'"}},
+                                 {1, "UPDATE urunler SET kdv = @P1 WHERE id = @P2", {"@P1=NULL", "@P2=2"}},
+                             }));
+    for (const auto& batch : peer->batches()) EXPECT_EQ(batch.find("9007199254740993"), std::string::npos) << batch;
+    // Ordered by id: 2 first, 9007199254740993 last.
+    std::vector<std::string> kdv = testing::kdvcolumn(file, "urunler");
+    ASSERT_EQ(kdv.size(), 600u);
+    EXPECT_EQ(kdv.front(), "null:");
+    EXPECT_EQ(kdv.back(), "text:10");
+    EXPECT_EQ(kdv[1], "text:18");
+}
+
+// Five hundred keys in one IN list, as an undo batches them, and a SELECT of
+// bound values with its rows.
+TEST_F(PeerParameters, FiveHundredKeysAndASelect) {
+    std::vector<Parameter> update{std::string("10")};
+    for (std::int64_t key = 2; key <= 501; ++key) update.emplace_back(key);
+    std::string markers = "?";
+    for (int i = 1; i < 500; ++i) markers += ", ?";
+    EXPECT_EQ(conn.execute("UPDATE urunler SET kdv = ? WHERE id IN (" + markers + ")", update), 500);
+    ASSERT_EQ(peer->calls().size(), 1u);
+    EXPECT_EQ(peer->calls()[0].parameters.size(), 501u);
+
+    Recordset rows;
+    rows.open("SELECT id, kdv FROM urunler WHERE id IN (?, ?) AND kdv = ? ORDER BY id", conn,
+              {std::int64_t{501}, std::int64_t{502}, std::string("10")});
+    ASSERT_FALSE(rows.eof());
+    EXPECT_EQ(rows.fielddigits(0), "501");
+    EXPECT_EQ(rows.field(1), Value("10"));
+    rows.movenext();
+    EXPECT_TRUE(rows.eof());
 }
 
 }  // namespace
