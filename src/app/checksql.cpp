@@ -125,6 +125,17 @@ Stored fromvalue(const Value& value, database::Recordset::FieldKind kind) {
     return {Stored::Kind::text, value.text()};
 }
 
+// An exact number in the driver's digits, as a double's shortest form would
+// show it when it could: a DECIMAL's zero fraction goes ("18.00" -> "18",
+// "8.50" -> "8.5"), every other digit stays, however many there are.
+std::string withoutzerofraction(std::string digits) {
+    if (digits.find('.') == std::string::npos) return digits;
+    digits.erase(digits.find_last_not_of('0') + 1);
+    if (digits.back() == '.') digits.pop_back();
+    if (digits == "-0") digits = "0";
+    return digits;
+}
+
 }  // namespace
 
 Engine engineof(const std::string& dbmsname) {
@@ -204,6 +215,7 @@ Stored storedof(Engine engine, const database::Recordset& records, int first) {
 }
 
 Stored storedfield(const database::Recordset& records, int index) {
+    if (auto digits = records.fielddigits(index)) return {Stored::Kind::number, withoutzerofraction(*digits)};
     return fromvalue(records.field(index), records.fieldkind(index));
 }
 

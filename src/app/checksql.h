@@ -55,7 +55,8 @@ std::string columnsquery(Engine engine, const std::string& table);
 // Failure when the recordset is past its last row.
 Stored storedof(Engine engine, const database::Recordset& records, int first);
 
-// A value of any other column, read as the driver gives it.
+// A value of any other column, read as the driver gives it; an exact number
+// (an integer or decimal column) in the driver's own digits, never rounded.
 Stored storedfield(const database::Recordset& records, int index);
 
 }  // namespace hizlikdv::check

@@ -51,6 +51,17 @@ void readonlysession(const Session& session) {
     });
 }
 
+// The SQLite driver takes the bytes of an SQL_C_CHAR text as UTF-8 and keeps
+// them whole; other drivers take the wide form. A driver that cannot name its
+// engine gets the wide form.
+odbc::TextForm textformof(const Session& session) {
+    odbc::TextForm form = odbc::TextForm::utf16;
+    ignorefailure([&] {
+        if (sameletters(dbmsname(session), "SQLite")) form = odbc::TextForm::utf8;
+    });
+    return form;
+}
+
 // ---- recordset columns ----
 
 bool isnumeric(SQLSMALLINT type) {
@@ -69,7 +80,42 @@ bool isnumeric(SQLSMALLINT type) {
     }
 }
 
-Value readfield(const Statement& statement, SQLUSMALLINT index, SQLSMALLINT type) {
+// Integers and decimals, which the engine keeps exactly and a double may not.
+bool isexact(SQLSMALLINT type) {
+    switch (type) {
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+    case SQL_DECIMAL:
+    case SQL_NUMERIC: return true;
+    default: return false;
+    }
+}
+
+// Digits with an optional sign and fraction, nothing else: the form in which
+// drivers write an exact number.
+bool plaindigits(const std::string& text) {
+    std::size_t i = text.rfind('-', 0) == 0 ? 1 : 0, digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        if (ascii::isdigit(text[i]))
+            ++digits;
+        else if (text[i] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits > 0;
+}
+
+// One field of a row: its value and, for an exact number, the driver's digits.
+struct Field {
+    Value value;
+    std::optional<std::string> digits;
+};
+
+Field readfield(const Statement& statement, SQLUSMALLINT index, SQLSMALLINT type) {
     auto text = odbc::readtext(statement, index);
     if (!text) return {};
     std::string utf8 = platform::fromutf16(*text);
@@ -77,9 +123,10 @@ Value readfield(const Statement& statement, SQLUSMALLINT index, SQLSMALLINT type
         // A SQLite column declared numeric may still hold a text: it stays a text.
         std::optional<double> number;
         ignorefailure([&] { number = readnumber(utf8); });
-        if (number) return *number;
+        if (number && isexact(type) && plaindigits(utf8)) return {*number, std::move(utf8)};
+        if (number) return {*number, std::nullopt};
     }
-    return utf8;
+    return {std::move(utf8), std::nullopt};
 }
 
 SQLULEN odbccursor(int cursortype) {
@@ -127,6 +174,7 @@ struct Connection::Impl {
     int connectiontimeout = defaultlogintimeout;
     bool readonly = false;
     std::optional<Session> session;
+    odbc::TextForm textform = odbc::TextForm::utf16;  // how the open session's driver takes bound texts
     std::vector<Recordset::Impl*> recordsets;
     // The statement that execute runs, for cancel on another thread: set and
     // cleared under the lock, so that the handle is never freed while cancel uses it.
@@ -150,6 +198,7 @@ struct Recordset::Impl {
     std::optional<Statement> statement;
     std::vector<Column> columns;
     std::vector<Value> row;
+    std::vector<std::optional<std::string>> digits;  // of row, by column
     bool eof = true;
 
     ~Impl() { release(); }
@@ -245,6 +294,7 @@ void Connection::open() {
         wipe(options.jetpassword);
         connectwithfallback(self.session, odbc.text, self.connectiontimeout, self.readonly);
         if (self.readonly) readonlysession(*self.session);
+        self.textform = textformof(*self.session);
     } catch (const Failure& failure) {
         auto secrets = passwordsin(self.connectionstring);
         secrets.push_back(self.jetpassword);
@@ -284,8 +334,11 @@ void Connection::Impl::commit(const Session& open) {
     commitwaitingforlock(open, {commandtimeout, cancelled, lockwait});
 }
 
-long Connection::execute(const std::string& sql) {
+long Connection::execute(const std::string& sql) { return execute(sql, {}); }
+
+long Connection::execute(const std::string& sql, const std::vector<Parameter>& parameters) {
     Statement statement = impl_->opensession().statement(impl_->commandtimeout);
+    odbc::Bindings bound(statement, parameters, impl_->textform);
     impl_->run(statement, sql);
     SQLLEN rows = -1;
     if (!SQL_SUCCEEDED(SQLRowCount(statement.get(), &rows))) rows = -1;
@@ -409,6 +462,23 @@ std::vector<std::string> Connection::primarykey(const std::string& table) const 
     return database::primarykey(impl_->opensession(), impl_->commandtimeout, table);
 }
 
+std::vector<std::string> Connection::rowidentifier(const std::string& table) const {
+    const Session& session = impl_->opensession();
+    int timeout = impl_->commandtimeout;
+    // The SQLite driver's catalogue cannot be taken: it gives a unique index
+    // whose columns may hold NULL as a primary key, and _ROWID_ as the best row
+    // identifier of a view and of a table whose columns hide the rowid. The
+    // engine is asked itself, and its rowid serves where there is no key:
+    // every table has one but a table WITHOUT ROWID, and that one has a key.
+    if (sameletters(database::dbmsname(session), "SQLite")) {
+        if (auto key = sqliteprimarykey(session, timeout, table); !key.empty()) return key;
+        if (auto rowid = sqliterowid(session, timeout, table)) return {*rowid};
+        return {};
+    }
+    if (auto key = database::primarykey(session, timeout, table); !key.empty()) return key;
+    return bestrowidentifier(session, timeout, table);
+}
+
 // ---- Recordset ----
 
 void Recordset::Impl::release() noexcept {
@@ -417,6 +487,7 @@ void Recordset::Impl::release() noexcept {
     statement.reset();
     columns.clear();
     row.clear();
+    digits.clear();
     eof = true;
 }
 
@@ -424,11 +495,15 @@ void Recordset::Impl::fetch() {
     const Statement& rows = openstatement();
     SQLRETURN rc = SQLFetch(rows.get());
     row.clear();
+    digits.clear();
     eof = rc == SQL_NO_DATA;
     if (eof) return;
     rows.check(rc);
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        row.push_back(readfield(rows, static_cast<SQLUSMALLINT>(i + 1), columns[i].type));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        Field field = readfield(rows, static_cast<SQLUSMALLINT>(i + 1), columns[i].type);
+        row.push_back(std::move(field.value));
+        digits.push_back(std::move(field.digits));
+    }
 }
 
 Recordset::Recordset() : impl_(std::make_unique<Impl>()) {}
@@ -438,11 +513,24 @@ Recordset& Recordset::operator=(Recordset&&) noexcept = default;
 
 // options is taken as adCmdUnspecified: the source is SQL text.
 void Recordset::open(const std::string& source, Connection& connection, int cursortype, int locktype, int) {
+    openrows(source, connection, cursortype, locktype, {});
+}
+
+void Recordset::open(const std::string& source, Connection& connection, const std::vector<Parameter>& parameters) {
+    openrows(source, connection, adopenforwardonly, adlockreadonly, parameters);
+}
+
+void Recordset::openrows(const std::string& source, Connection& connection, int cursortype, int locktype,
+                         const std::vector<Parameter>& parameters) {
     if (isopen()) throw Failure(failurenumber::alreadyopen, "Kayıt kümesi zaten açık");
     Connection::Impl& owner = connection.impl();
     Statement statement = owner.opensession().statement(owner.commandtimeout);
     askcursor(statement, owner.cursorlocation, cursortype, locktype);
-    owner.run(statement, source);
+    {
+        // The values are read when the statement runs; the rows need them no more.
+        odbc::Bindings bound(statement, parameters, owner.textform);
+        owner.run(statement, source);
+    }
     SQLSMALLINT count = 0;
     statement.check(SQLNumResultCols(statement.get(), &count));
     if (count <= 0) return;
@@ -490,6 +578,12 @@ Recordset::FieldKind Recordset::fieldkind(int index) const {
     if (isnumeric(type)) return FieldKind::number;
     bool binary = type == SQL_BINARY || type == SQL_VARBINARY || type == SQL_LONGVARBINARY;
     return binary ? FieldKind::binary : FieldKind::text;
+}
+
+std::optional<std::string> Recordset::fielddigits(int index) const {
+    std::size_t column = impl_->column(index);
+    impl_->currentrow();
+    return impl_->digits[column];
 }
 
 Value Recordset::field(int index) const {

@@ -5,9 +5,11 @@
 #pragma once
 
 #include "database/connstring.h"
+#include "database/parameter.h"
 #include "platform/value.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,11 @@ public:
     // Runs one statement on the open connection, bounded by the command timeout;
     // returns the number of rows it changed (-1 where the driver cannot tell).
     long execute(const std::string& sql);
+    // The same for a statement with ? markers, each bound to the parameter of
+    // its place (see parameter.h): the values never enter the SQL text. Raises
+    // Failure as execute does, and when the driver refuses a value or finds a
+    // marker without one.
+    long execute(const std::string& sql, const std::vector<Parameter>& parameters);
 
     // Transactions as ADO has them: begintrans turns the driver's autocommit off,
     // so that what runs next stays undone until committrans makes it last or
@@ -140,6 +147,15 @@ public:
     // catalogue; empty when the table has none or the driver cannot tell. Raises
     // Failure(notopen) on a closed connection.
     std::vector<std::string> primarykey(const std::string& table) const;
+    // The columns that tell each row of table apart for as long as the session
+    // lasts: its primary key; else, in SQLite, its rowid (under whichever of
+    // rowid, _rowid_ and oid no column of the table takes); else the driver's
+    // best row identifier (SQLSpecialColumns, scope session, columns without
+    // NULL: never one that an UPDATE moves, such as PostgreSQL's ctid). Empty
+    // when the table has none of these, as a view has none. Raises
+    // Failure(notopen) on a closed connection, and Failure when the driver
+    // refuses a question (in SQLite: a table that is not there).
+    std::vector<std::string> rowidentifier(const std::string& table) const;
 
     struct Impl;
 
@@ -167,6 +183,9 @@ public:
     // leaves the recordset closed.
     void open(const std::string& source, Connection& connection, int cursortype = adopenforwardonly,
               int locktype = adlockreadonly, int options = adcmdunspecified);
+    // A SELECT with ? markers, each bound to the parameter of its place (see
+    // Connection::execute), read forward. Raises Failure as the open above does.
+    void open(const std::string& source, Connection& connection, const std::vector<Parameter>& parameters);
     // Raises Failure(notopen) on a closed recordset.
     void close();
     bool isopen() const noexcept;
@@ -185,10 +204,19 @@ public:
     // What the driver says a column holds; dates and other types count as text.
     enum class FieldKind { text, number, binary };
     FieldKind fieldkind(int index) const;
+    // The number of an exact-number column (integers of any width, DECIMAL,
+    // NUMERIC) in the driver's own digits ("9007199254740993", "18.50"), which
+    // the double of field() rounds beyond 2^53 and beyond 15 digits. Nothing for
+    // NULL, for a value that is no plain number (a text in a SQLite column), and
+    // for every other column. Raises Failure as field does.
+    std::optional<std::string> fielddigits(int index) const;
 
     struct Impl;
 
 private:
+    void openrows(const std::string& source, Connection& connection, int cursortype, int locktype,
+                  const std::vector<Parameter>& parameters);
+
     std::unique_ptr<Impl> impl_;
 };
 

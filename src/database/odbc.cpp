@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 
 namespace hizlikdv::database::odbc {
 
@@ -129,6 +130,71 @@ void run(const Statement& statement, const std::string& sql) {
     WideText text = wide(sql);
     SQLRETURN rc = SQLExecDirectW(statement.get(), text.data(), widelength(text));
     if (rc != SQL_NO_DATA) statement.check(rc);  // no data: a searched change that met no rows
+}
+
+Bindings::Bindings(const Statement& statement, const std::vector<Parameter>& parameters, TextForm form)
+    : statement_(statement.get()), slots_(parameters.size()) {
+    if (parameters.size() > USHRT_MAX)
+        throw Failure(failurenumber::argumentoutofrange,
+                      "Bir komutta en çok " + std::to_string(USHRT_MAX) + " parametre olabilir");
+    try {
+        for (std::size_t i = 0; i < parameters.size(); ++i)
+            bind(static_cast<SQLUSMALLINT>(i + 1), parameters[i], slots_[i], form);
+    } catch (...) {
+        SQLFreeStmt(statement_, SQL_RESET_PARAMS);
+        throw;
+    }
+}
+
+Bindings::~Bindings() noexcept {
+    if (!slots_.empty()) SQLFreeStmt(statement_, SQL_RESET_PARAMS);
+}
+
+namespace {
+
+// A column size that drivers accept for a value of length units: some refuse 0.
+SQLULEN columnsize(std::size_t units) { return std::max<SQLULEN>(units, 1); }
+
+SQLLEN bytelength(std::size_t bytes) {
+    if (bytes > static_cast<std::size_t>(std::numeric_limits<SQLLEN>::max()))
+        throw Failure(failurenumber::argumentoutofrange, "Parametre değeri çok uzun");
+    return static_cast<SQLLEN>(bytes);
+}
+
+}  // namespace
+
+void Bindings::bind(SQLUSMALLINT number, const Parameter& parameter, Slot& slot, TextForm form) const {
+    SQLSMALLINT ctype = SQL_C_CHAR, sqltype = SQL_VARCHAR;
+    SQLULEN size = 1;
+    SQLPOINTER buffer = &slot.integer;  // some drivers want a buffer even for NULL
+    SQLLEN room = 0;
+    if (std::holds_alternative<std::monostate>(parameter)) {
+        slot.indicator = SQL_NULL_DATA;
+    } else if (auto integer = std::get_if<std::int64_t>(&parameter)) {
+        slot.integer = *integer;
+        ctype = SQL_C_SBIGINT, sqltype = SQL_BIGINT, size = 19;
+    } else if (auto real = std::get_if<double>(&parameter)) {
+        slot.real = *real;
+        ctype = SQL_C_DOUBLE, sqltype = SQL_DOUBLE, size = 15, buffer = &slot.real;
+    } else if (auto text = std::get_if<std::string>(&parameter); text && form == TextForm::utf8) {
+        slot.bytes = *text;
+        ctype = SQL_C_CHAR, sqltype = SQL_VARCHAR, size = columnsize(slot.bytes.size());
+        buffer = slot.bytes.data();
+        room = slot.indicator = bytelength(slot.bytes.size());
+    } else if (text) {
+        slot.text = platform::toutf16(*text);
+        ctype = SQL_C_WCHAR, sqltype = SQL_WVARCHAR, size = columnsize(slot.text.size());
+        buffer = slot.text.data();
+        room = slot.indicator = bytelength(slot.text.size() * sizeof(char16_t));
+    } else {
+        slot.bytes = std::get<Binary>(parameter).bytes;
+        ctype = SQL_C_BINARY, sqltype = SQL_VARBINARY, size = columnsize(slot.bytes.size());
+        buffer = slot.bytes.data();
+        room = slot.indicator = bytelength(slot.bytes.size());
+    }
+    SQLRETURN rc =
+        SQLBindParameter(statement_, number, SQL_PARAM_INPUT, ctype, sqltype, size, 0, buffer, room, &slot.indicator);
+    if (!SQL_SUCCEEDED(rc)) throw failure(SQL_HANDLE_STMT, statement_, rc);
 }
 
 Column describe(const Statement& statement, SQLUSMALLINT index) {

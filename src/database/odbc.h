@@ -3,6 +3,7 @@
 // connected session. The wide functions are used on every platform.
 #pragma once
 
+#include "database/parameter.h"
 #include "platform/failure.h"
 
 #ifdef _WIN32
@@ -12,6 +13,7 @@
 #include <sqlext.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -127,6 +129,43 @@ private:
 
 // Runs sql on the statement; a searched change that met no rows is no failure.
 void run(const Statement& statement, const std::string& sql);
+
+// How a driver takes a bound text whole, with every character and any NUL.
+enum class TextForm {
+    utf16,  // SQL_C_WCHAR: what the wide ODBC functions mean, for most drivers
+    // SQL_C_CHAR holding UTF-8: the SQLite driver cuts an SQL_C_WCHAR value at
+    // its first NUL, but hands these bytes to the engine as they are.
+    utf8,
+};
+
+// Parameters bound to a statement's markers, in order, for as long as the object
+// lives: it holds the buffers that the driver reads when the statement runs,
+// and unbinds them when it goes. Texts go in the given form with their length,
+// so that a NUL inside one travels too; integers as SQL_BIGINT, binary values as
+// SQL_VARBINARY. Raises Failure when the driver refuses a binding or there are
+// more than an ODBC statement can number (65535).
+class Bindings {
+public:
+    Bindings(const Statement& statement, const std::vector<Parameter>& parameters, TextForm form);
+    ~Bindings() noexcept;
+    Bindings(const Bindings&) = delete;
+    Bindings& operator=(const Bindings&) = delete;
+
+private:
+    // One marker's value in the form that the driver reads, and its length.
+    struct Slot {
+        std::int64_t integer = 0;
+        double real = 0;
+        std::u16string text;
+        std::string bytes;
+        SQLLEN indicator = 0;
+    };
+    void bind(SQLUSMALLINT number, const Parameter& parameter, Slot& slot, TextForm form) const;
+
+    SQLHANDLE statement_;
+    // Sized once: the driver keeps the addresses of the slots' buffers.
+    std::vector<Slot> slots_;
+};
 
 // One column of a statement's result: its name and SQL type.
 struct Column {

@@ -317,10 +317,20 @@ void PrintTo(const LockedRun& row, std::ostream* out) { *out << row.name; }
 
 const LockedRun lockedruns[] = {
     {"Execute", [](Connection& c) { EXPECT_EQ(c.execute("UPDATE grub SET kdv='10' WHERE kdv='8'"), 1); }},
+    {"ExecuteWithParameters",
+     [](Connection& c) {
+         EXPECT_EQ(c.execute("UPDATE grub SET kdv = ? WHERE kdv = ?", {std::string("10"), std::string("8")}), 1);
+     }},
     {"Recordset",
      [](Connection& c) {
          Recordset rows;
          rows.open("SELECT kdv FROM grub ORDER BY kdv", c);
+         EXPECT_EQ(rows.field(0), Value("18"));
+     }},
+    {"RecordsetWithParameters",
+     [](Connection& c) {
+         Recordset rows;
+         rows.open("SELECT kdv FROM grub WHERE kdv = ?", c, {std::string("18")});
          EXPECT_EQ(rows.field(0), Value("18"));
      }},
 };

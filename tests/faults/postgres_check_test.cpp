@@ -85,6 +85,20 @@ const PgCheckCase cases[] = {
      {"grub 8 -> 10: 1 satır değişecek", "grub 18 -> 20: 2 satır değişecek",
       "grub kdv değerleri: sayı 8 1 (-> 10), sayı 8.5 1, sayı 18 2 (-> 20)",
       "grub eşleşmeyecek 8/18 benzeri değerler: yok"}},
+    // Values that one double would merge, each in its own digits.
+    {"BeyondDoubles",
+     "numeric(30,0)",
+     "(8), (18), (9007199254740993), (9007199254740992), (123456789012345678901234567890)",
+     {"grub 8 -> 10: 1 satır değişecek", "grub 18 -> 20: 1 satır değişecek",
+      "grub kdv değerleri: sayı 8 1 (-> 10), sayı 18 1 (-> 20), sayı 9007199254740992 1, sayı 9007199254740993 1, "
+      "sayı 123456789012345678901234567890 1",
+      "grub eşleşmeyecek 8/18 benzeri değerler: yok"}},
+    {"BigInteger",
+     "bigint",
+     "(8), (9007199254740993), (-9223372036854775808)",
+     {"grub 8 -> 10: 1 satır değişecek", "grub 18 -> 20: 0 satır değişecek",
+      "grub kdv değerleri: sayı -9223372036854775808 1, sayı 8 1 (-> 10), sayı 9007199254740993 1",
+      "grub eşleşmeyecek 8/18 benzeri değerler: yok"}},
 };
 
 class PgCheck : public PgServerTest, public ::testing::WithParamInterface<PgCheckCase> {};
@@ -111,6 +125,29 @@ TEST_P(PgCheck, CountsAndValuesAreTheServersAndNothingChanges) {
     EXPECT_EQ(grub, c.grub);
     EXPECT_EQ(urunler, urunlerlines);
     EXPECT_EQ(pgdump(odbc), before);
+}
+
+// Keys beyond 2^53 print in their own digits: two keys that one double would
+// merge stay apart.
+TEST_F(PgServerTest, KeysBeyondDoublesPrintExactly) {
+    PgDatabase db(*server);
+    const std::string& odbc = db.connectionstring();
+    pgexec(odbc,
+           "CREATE TABLE grub (id bigint PRIMARY KEY, ad text, kdv text);"
+           "INSERT INTO grub VALUES (9007199254740993, 'a', ' 8'), (9007199254740992, 'b', '08');"
+           "CREATE TABLE urunler (kod numeric(30,0) PRIMARY KEY, kdv text);"
+           "INSERT INTO urunler VALUES (123456789012345678901234567891, '18 ');");
+    openreadonly(odbc);
+    check::Result result = check::runtables(*connection::conn);
+    freshstart();
+    std::vector<std::string> rows;
+    for (const auto& line : result.lines())
+        if (line.find("eşleşmeyecek kayıt") != std::string::npos) rows.push_back(line);
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "grub eşleşmeyecek kayıt: id=9007199254740992 ad='b' kdv=metin '08'",
+                        "grub eşleşmeyecek kayıt: id=9007199254740993 ad='a' kdv=metin ' 8'",
+                        "urunler eşleşmeyecek kayıt: kod=123456789012345678901234567891 kdv=metin '18 '",
+                    }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Postgres, PgCheck, ::testing::ValuesIn(cases), hizlikdv::testing::RowName());

@@ -2,6 +2,7 @@
 
 #include "support/tempdir.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -67,6 +68,19 @@ std::vector<std::string> TdsPeer::batches() const {
     std::vector<std::string> texts;
     for (auto& event : events("batch")) texts.push_back(std::move(event.text));
     return texts;
+}
+
+std::vector<PeerCall> TdsPeer::calls() const {
+    std::vector<PeerCall> result;
+    for (auto& event : events()) {
+        if (event.kind == "rpc") result.push_back({event.connection, std::move(event.text), {}});
+        // A connection's values follow its call; another connection's lines may come between.
+        if (event.kind != "parameter") continue;
+        auto call = std::find_if(result.rbegin(), result.rend(),
+                                 [&](const PeerCall& c) { return c.connection == event.connection; });
+        if (call != result.rend()) call->parameters.push_back(std::move(event.text));
+    }
+    return result;
 }
 
 std::vector<std::string> TdsPeer::transactions() const {

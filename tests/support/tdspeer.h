@@ -11,13 +11,24 @@
 namespace hizlikdv::testing {
 
 // One line of the peer's log. kind is one of: connect, login, loginfailed,
-// database, batch, attention, begin, commit, rollback, implicit, error, drop,
-// disconnect; text as the peer logged it (a batch: its SQL text exactly).
+// database, batch, rpc, parameter, attention, begin, commit, rollback, implicit,
+// error, drop, disconnect; text as the peer logged it (a batch: its SQL text
+// exactly).
 struct PeerEvent {
     int connection = 0;  // counts the peer's connections from 1
     std::string kind;
     std::string text;
     bool operator==(const PeerEvent&) const = default;
+};
+
+// A statement that arrived with bound parameters (a call of sp_executesql): its
+// text as the driver sent it, with the markers named @P1, @P2, ..., and each
+// value as the peer read it: "@P1=N'metin'", "@P2=42", "@P3=0x00FF", "@P4=NULL".
+struct PeerCall {
+    int connection = 0;
+    std::string statement;
+    std::vector<std::string> parameters;
+    bool operator==(const PeerCall&) const = default;
 };
 
 struct TdsPeerOptions {
@@ -52,6 +63,8 @@ public:
     std::vector<PeerEvent> events(const std::string& kind) const;
     // The texts of every SQL batch, in order, from every connection.
     std::vector<std::string> batches() const;
+    // Every statement with bound parameters, in order, from every connection.
+    std::vector<PeerCall> calls() const;
     // The transaction events in order, each as "<kind> <how>": "begin request",
     // "commit request", "rollback request" (transaction manager requests),
     // "begin sql", "commit sql", "rollback sql" (statements), "begin implicit"

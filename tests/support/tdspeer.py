@@ -20,6 +20,10 @@ What a client meets:
   here; anything else runs on the SQLite file of the current database, and comes
   back as a row count or as rows (INT, FLOAT and NVARCHAR columns). SQLite's
   "no such table" becomes error 208.
+- Remote procedure calls of sp_executesql, which is how a driver sends a
+  statement with bound parameters: the statement (its markers named @P1,
+  @P2, ...) runs on the SQLite file with the values bound, as a batch's would,
+  and is answered the same way inside the procedure's own DONEPROC.
 - A statement that holds a --deny text fails with 229 (permission denied on the
   table it names); one that holds a --stall text is not answered until the
   client sends ATTENTION (a command timeout or a cancel), and then only with
@@ -35,7 +39,9 @@ What a client meets:
 The log has one line per event, "CONNECTION<TAB>EVENT<TAB>TEXT", with backslash,
 tab, CR and LF in TEXT written as \\\\, \\t, \\r and \\n. Events: connect, login (the
 user), loginfailed (the user), database (the name, at login and on USE),
-batch (the SQL text exactly as sent), attention, begin, commit, rollback
+batch (the SQL text exactly as sent), rpc (the statement of an sp_executesql
+call, followed by one parameter event per value: "@P1=" and the value as
+valuetext() writes it), attention, begin, commit, rollback
 (TEXT: "request" for a transaction manager request, "sql" for a statement,
 "implicit" for a transaction that IMPLICIT_TRANSACTIONS opened), implicit
 (ON or OFF), error (number and text), drop (before or after: the line that
@@ -56,15 +62,16 @@ import threading
 import time
 
 # Packet types
-SQLBATCH, REPLY, ATTENTION, TRANSACTION, LOGIN7, PRELOGIN = 0x01, 0x04, 0x06, 0x0E, 0x10, 0x12
+SQLBATCH, RPC, REPLY, ATTENTION, TRANSACTION, LOGIN7, PRELOGIN = 0x01, 0x03, 0x04, 0x06, 0x0E, 0x10, 0x12
 
 # Tokens
-COLMETADATA, ERROR, INFO, LOGINACK, ROW, ENVCHANGE, DONE = 0x81, 0xAA, 0xAB, 0xAD, 0xD1, 0xE3, 0xFD
+RETURNSTATUS, COLMETADATA, ERROR, INFO, LOGINACK, ROW, ENVCHANGE, DONE, DONEPROC, DONEINPROC = (
+    0x79, 0x81, 0xAA, 0xAB, 0xAD, 0xD1, 0xE3, 0xFD, 0xFE, 0xFF)
 
 DONE_FINAL, DONE_MORE, DONE_ERROR, DONE_COUNT, DONE_ATTN = 0x00, 0x01, 0x02, 0x10, 0x20
 CMD_SELECT, CMD_UPDATE = 0xC1, 0xC5
 
-INTN, FLTN, NVARCHAR = 0x26, 0x6D, 0xE7
+INTN, FLTN, NVARCHAR, BIGVARBINARY = 0x26, 0x6D, 0xE7, 0xA5
 
 # Turkish_CI_AS: the LCID 0x041F with case insensitivity, a Windows collation.
 COLLATION = bytes([0x1F, 0x04, 0xD0, 0x00, 0x00])
@@ -147,6 +154,8 @@ def columntype(values):
         return (INTN, 4 if fits else 8)
     if present and all(isinstance(v, (int, float)) for v in present):
         return (FLTN, 8)
+    if present and all(isinstance(v, bytes) for v in present):
+        return (BIGVARBINARY, 8000)
     return (NVARCHAR, 8000)
 
 
@@ -156,6 +165,8 @@ def colmetadata(names, types):
         out += struct.pack("<IHB", 0, 0x0001, kind)  # user type, flags (nullable), type
         if kind == NVARCHAR:
             out += struct.pack("<H", size) + COLLATION
+        elif kind == BIGVARBINARY:
+            out += struct.pack("<H", size)
         else:
             out += bytes([size])
         out += b_varchar(name)
@@ -171,6 +182,8 @@ def row(values, types):
             else:
                 data = ucs2(value if isinstance(value, str) else repr(value) if isinstance(value, float) else str(value))
                 out += struct.pack("<H", len(data)) + data
+        elif kind == BIGVARBINARY:
+            out += b"\xff\xff" if value is None else struct.pack("<H", len(value)) + value
         elif value is None:
             out += b"\x00"
         elif kind == INTN:
@@ -241,6 +254,125 @@ def sqlerror(exception, sql):
     if "locked" in text or "busy" in text:
         return SqlError(1222, 16, "Lock request time out period exceeded.")
     return SqlError(102, 15, "Incorrect syntax near '%s': %s" % (sql.strip()[:20], text))
+
+
+# ---- remote procedure calls ----
+#
+# A statement with bound parameters arrives from FreeTDS as a call of
+# sp_executesql (procedure id 10): its first parameter is the statement, whose
+# markers the driver has renamed @P1, @P2, ...; the second declares their types;
+# the rest are the values. Only the types that drivers send for parameters are
+# read here.
+
+SP_EXECUTESQL = 10
+
+# Types whose length is fixed by the type, and their lengths.
+FIXED = {0x1F: 0, 0x30: 1, 0x32: 1, 0x34: 2, 0x38: 4, 0x7F: 8, 0x3B: 4, 0x3E: 8}
+NCHARS = (0xE7, 0xEF, 0x63)              # NVARCHAR, NCHAR, NTEXT: UTF-16 texts
+CHARS = (0xA7, 0xAF, 0x23)               # VARCHAR, CHAR, TEXT: texts in the collation's code page
+BINARIES = (0xA5, 0xAD, 0x22)            # VARBINARY, BINARY, IMAGE
+
+
+class Reader:
+    def __init__(self, data):
+        self.data, self.at = data, 0
+
+    def take(self, count):
+        part = self.data[self.at:self.at + count]
+        if len(part) < count:
+            raise SqlError(8009, 16, "The RPC request is cut short.")
+        self.at += count
+        return part
+
+    def unpack(self, form):
+        return struct.unpack(form, self.take(struct.calcsize(form)))[0]
+
+    def done(self):
+        return self.at >= len(self.data)
+
+
+def plp(reader):
+    """A value sent in parts (a MAX type): None for NULL."""
+    total = reader.unpack("<Q")
+    if total == 0xFFFFFFFFFFFFFFFF:
+        return None
+    data = b""
+    while True:
+        length = reader.unpack("<I")
+        if length == 0:
+            return data
+        data += reader.take(length)
+
+
+def parametervalue(reader):
+    """One parameter's TYPE_INFO and value, as the Python value that SQLite binds."""
+    kind = reader.unpack("<B")
+    if kind in FIXED:
+        raw = reader.take(FIXED[kind])
+        return decodenumber(kind, raw)
+    if kind in (0x26, 0x68, 0x6D):       # INTN, BITN, FLTN: a length byte, then the value
+        reader.unpack("<B")
+        length = reader.unpack("<B")
+        raw = reader.take(length)
+        return None if length == 0 else decodenumber({0x26: 0x7F, 0x68: 0x32, 0x6D: 0x3E}[kind], raw)
+    if kind in (0x63, 0x23, 0x22):       # NTEXT, TEXT, IMAGE: long lengths
+        reader.unpack("<I")
+        if kind != 0x22:
+            reader.take(5)
+        length = reader.unpack("<i")
+        raw = None if length < 0 else reader.take(length)
+    elif kind in NCHARS + CHARS + BINARIES:
+        size = reader.unpack("<H")
+        if kind not in BINARIES:
+            reader.take(5)               # the collation
+        if size == 0xFFFF:
+            raw = plp(reader)
+        else:
+            length = reader.unpack("<H")
+            raw = None if length == 0xFFFF else reader.take(length)
+    else:
+        raise SqlError(8016, 16, "The peer cannot read a parameter of type 0x%02X." % kind)
+    if raw is None:
+        return None
+    if kind in NCHARS:
+        return raw.decode("utf-16-le")
+    if kind in CHARS:
+        return raw.decode("cp1254")
+    return bytes(raw)
+
+
+def decodenumber(kind, raw):
+    if kind == 0x1F:
+        return None
+    if kind in (0x3B, 0x3E):
+        return struct.unpack("<f" if kind == 0x3B else "<d", raw)[0]
+    return int.from_bytes(raw, "little", signed=kind != 0x30)
+
+
+def rpccall(data):
+    """The procedure of an RPC request and its parameters as (name, value) pairs."""
+    total = struct.unpack_from("<I", data)[0] if len(data) >= 4 else 0
+    reader = Reader(data[total:] if 4 <= total <= len(data) else data)
+    namelength = reader.unpack("<H")
+    procedure = reader.unpack("<H") if namelength == 0xFFFF else reader.take(2 * namelength).decode("utf-16-le")
+    reader.unpack("<H")                  # option flags
+    parameters = []
+    while not reader.done():
+        name = reader.take(2 * reader.unpack("<B")).decode("utf-16-le")
+        reader.unpack("<B")              # status flags
+        parameters.append((name, parametervalue(reader)))
+    return procedure, parameters
+
+
+def valuetext(value):
+    """A parameter's value as the log shows it: NULL, digits, N'text', 0xHEX."""
+    if value is None:
+        return "NULL"
+    if isinstance(value, bytes):
+        return "0x" + value.hex().upper()
+    if isinstance(value, str):
+        return "N'" + value.replace("'", "''") + "'"
+    return repr(value)
 
 
 # ---- one client ----
@@ -319,6 +451,8 @@ class Session(threading.Thread):
                     break  # nothing but a login before the login
                 elif kind == SQLBATCH:
                     self.batch(data)
+                elif kind == RPC:
+                    self.rpc(data)
                 elif kind == TRANSACTION:
                     self.transactionrequest(data)
                 elif kind == ATTENTION:
@@ -468,6 +602,38 @@ class Session(threading.Thread):
                 out += error(failure.number, failure.severity, failure.text) + done(DONE_ERROR | more)
         self.send(out or done())
 
+    def rpc(self, data):
+        """Runs a call of sp_executesql as a statement with its values bound."""
+        try:
+            procedure, parameters = rpccall(data)
+            if procedure not in (SP_EXECUTESQL, "sp_executesql") or len(parameters) < 2:
+                raise SqlError(2812, 16, "Could not find stored procedure '%s'." % procedure)
+        except SqlError as failure:
+            self.log("error", "%d %s" % (failure.number, failure.text))
+            self.send(error(failure.number, failure.severity, failure.text) + done(DONE_ERROR))
+            return
+        # FreeTDS sends the values without their names: by place, @P1 first.
+        sql = parameters[0][1]
+        values = [(name or "@P%d" % place, value) for place, (name, value) in enumerate(parameters[2:], 1)]
+        self.log("rpc", sql)
+        for name, value in values:
+            self.log("parameter", "%s=%s" % (name, valuetext(value)))
+        if any(part in sql for part in self.peer.stall) and self.stall():
+            return
+        # SQLite takes @P1 as a named parameter; Python names it without the @.
+        bound = {name[1:]: value for name, value in values}
+        try:
+            tokens, status, command, rows = self.data(sql, bound)
+            # DONE_MORE: the procedure's own DONEPROC follows, which the driver reads too.
+            out = tokens + struct.pack("<BHHQ", DONEINPROC, status | DONE_MORE, command, rows)
+            out += struct.pack("<Bi", RETURNSTATUS, 0) + struct.pack("<BHHQ", DONEPROC, DONE_FINAL, 0, 0)
+        except SqlError as failure:
+            self.log("error", "%d %s" % (failure.number, failure.text))
+            out = (error(failure.number, failure.severity, failure.text)
+                   + struct.pack("<BHHQ", DONEINPROC, DONE_ERROR | DONE_MORE, 0, 0)
+                   + struct.pack("<Bi", RETURNSTATUS, 1) + struct.pack("<BHHQ", DONEPROC, DONE_ERROR, 0, 0))
+        self.send(out)
+
     def stall(self):
         """Waits for ATTENTION; True when it came and was answered."""
         message = self.receive(timeout=STALL_LIMIT)
@@ -501,7 +667,7 @@ class Session(threading.Thread):
             return tokens, DONE_FINAL, 0, 0
         return self.data(piece)
 
-    def data(self, sql):
+    def data(self, sql, bound=()):
         for part in self.peer.deny:
             if part in sql:
                 verb = sql.split()[0].upper() if sql.split() else "SELECT"
@@ -511,7 +677,7 @@ class Session(threading.Thread):
         if self.implicit and not self.transaction:
             tokens += self.begin("implicit")
         try:
-            cursor = self.db.execute(sql)
+            cursor = self.db.execute(sql, bound)
         except sqlite3.Error as exception:
             raise sqlerror(exception, sql)
         if cursor.description is None:
