@@ -168,14 +168,20 @@ std::string valuesquery(Engine engine, const std::string& table, bool exact) {
            " GROUP BY " + grouping(engine, exact);
 }
 
-std::string rowsquery(Engine engine, const std::string& table, const std::vector<std::string>& columns,
-                      const std::vector<Stored>& witheight, std::optional<long> limit) {
-    std::string names, order;
+std::string exactcolumns(Engine engine, const std::vector<std::string>& columns) {
+    std::string names;
     for (const auto& column : columns) {
         std::string name = quotename(engine, column);
-        names += (engine == Engine::sqlite ? exactsqlite(name) : name) + ", ";
-        order += (order.empty() ? "" : ", ") + name;
+        names += (names.empty() ? "" : ", ") + (engine == Engine::sqlite ? exactsqlite(name) : name);
     }
+    return names;
+}
+
+std::string rowsquery(Engine engine, const std::string& table, const std::vector<std::string>& columns,
+                      const std::vector<Stored>& witheight, std::optional<long> limit) {
+    std::string names = exactcolumns(engine, columns), order;
+    if (!names.empty()) names += ", ";
+    for (const auto& column : columns) order += (order.empty() ? "" : ", ") + quotename(engine, column);
     std::string top;
     if (limit && engine == Engine::sqlserver) top = "TOP (" + std::to_string(*limit) + ") ";
     if (limit && engine == Engine::access) top = "TOP " + std::to_string(*limit) + " ";

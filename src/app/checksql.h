@@ -45,6 +45,10 @@ inline constexpr int valuecolumn = 4;
 std::string rowsquery(Engine engine, const std::string& table, const std::vector<std::string>& columns,
                       const std::vector<Stored>& witheight = {}, std::optional<long> limit = std::nullopt);
 
+// The given columns (quoted) as rowsquery reads them, each from
+// columnwidth(engine) result columns, comma-separated: storedof reads them back.
+std::string exactcolumns(Engine engine, const std::vector<std::string>& columns);
+
 // The number of result columns that one value takes in rowsquery.
 inline int columnwidth(Engine engine) { return engine == Engine::sqlite ? 2 : 1; }
 

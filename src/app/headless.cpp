@@ -202,6 +202,7 @@ int apply(const ayarmodul::SettingsLocation& settings, std::ostream& out, std::o
     try {
         vatchange::Report report = runner.wait();
         if (!report.note.empty()) live.write("not: " + report.note);
+        for (const auto& line : report.keptlines()) live.write(line);
         live.write(report.summary());
         return report.exitstatus();
     } catch (const Ended&) {

@@ -627,6 +627,13 @@ void Writer::endstep() {
     step_.reset();
 }
 
+void Writer::abandonstep() noexcept {
+    step_.reset();
+    pending_.clear();
+    pendingkeys_ = 0;
+    count_ = 0;
+}
+
 void Writer::committed(std::size_t index) {
     check();
     if (std::find(ended_.begin(), ended_.end(), index) == ended_.end())

@@ -176,6 +176,10 @@ public:
     // The step's keys are all given: written, with the step's end, through to
     // the disk. Call it before the step commits.
     void endstep();
+    // The step that began did not reach its end (its transaction was rolled
+    // back): its lines stay, and the reader takes a step without its end for one
+    // that changed nothing. The next step may begin. Writes nothing.
+    void abandonstep() noexcept;
     // Step index committed (after the commit), written through to the disk.
     void committed(std::size_t index);
     // The undo took step index back; written through to the disk.

@@ -11,11 +11,24 @@ namespace hizlikdv::app {
 
 namespace {
 
+// What the change kept for taking it back: the journal, and each table whose
+// change it cannot take back.
+std::string kept(const vatchange::Report& report) {
+    if (report.journal.empty() || report.changed() == 0) return {};
+    const std::u8string file = report.journal.u8string();
+    std::string text = std::string("\nDeğişiklik, menüdeki \"") + texts::undotitle +
+                       "\" ile geri alınabilir. Günlüğü: " + std::string(file.begin(), file.end()) + "\n";
+    for (std::size_t i = 0; i < report.stepsended(); ++i)
+        if (report.steps[i].rows && *report.steps[i].rows > 0 && !report.steps[i].nokey.empty())
+            text += rates::stepheading(i) + " geri alınamaz: " + report.steps[i].nokey + "\n";
+    return text;
+}
+
 std::string lines(const vatchange::Report& report) {
     std::string text;
     for (std::size_t i = 0; i < report.stepsended(); ++i) text += resultline(report, i) + "\n";
     if (!report.note.empty()) text += "Not: " + vatchange::oneline(report.note) + "\n";
-    return text;
+    return text + kept(report);
 }
 
 std::string interrupted(const vatchange::Report& report) {
@@ -52,7 +65,8 @@ std::string resultmessage(const vatchange::Report& report) {
                "yazılmış da olabilir, yazılmamış da. Veritabanına menüdeki \"" +
                texts::previewtitle + "\" ile bakın; kalan değişiklikler için işlemi tekrarlayabilirsiniz.";
     case vatchange::Outcome::interrupted: return interrupted(report);
-    case vatchange::Outcome::notconnected: break;
+    case vatchange::Outcome::notconnected:
+    case vatchange::Outcome::notstarted: break;
     }
     std::string text = "İŞLEM YAPILAMADI\n\n" + report.cause + "\n\n";
     if (report.changed() == 0) return text + "Hiçbir kayıt değiştirilmedi.";

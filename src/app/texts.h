@@ -65,6 +65,9 @@ inline constexpr const char* reportfilter = "Metin dosyası";
 inline constexpr const char* reportfilterpatterns = "*.txt";
 inline constexpr const char* reportfilename = "kdv-onizleme.txt";
 
+// Taking a change back: the menu's entry, its question and its end box's title.
+inline constexpr const char* undotitle = "Geri al";
+
 // The list box that the settings module fills and saves.
 inline constexpr const char* listoverflow = "Taşma: listede ";  // then the count and listoverflowend
 inline constexpr const char* listoverflowend = " öğe var";

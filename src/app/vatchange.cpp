@@ -1,5 +1,7 @@
 #include "app/vatchange.h"
 
+#include "app/checksql.h"
+#include "app/rowkeys.h"
 #include "app/storedvalue.h"
 
 #include "database/adodb.h"
@@ -43,7 +45,8 @@ ExitStatus Report::exitstatus() const {
     case Outcome::statementsfailed: return exitstepfailed;
     case Outcome::commitunknown: return exitoutcomeunknown;
     case Outcome::interrupted: return exitinterrupted;
-    case Outcome::notconnected: break;
+    case Outcome::notconnected:
+    case Outcome::notstarted: break;
     }
     return exitnotconnected;
 }
@@ -80,6 +83,19 @@ std::vector<std::string> Report::lines() const {
     std::size_t ended = outcome == Outcome::interrupted ? stoppedat : rates::stepcount;
     for (std::size_t i = 0; i < ended; ++i) result.push_back(line(i));
     if (!note.empty()) result.push_back("not: " + check::harmless(oneline(note)));
+    for (auto& line : keptlines()) result.push_back(std::move(line));
+    return result;
+}
+
+std::vector<std::string> Report::keptlines() const {
+    std::vector<std::string> result;
+    if (journal.empty() || changed() == 0) return result;
+    std::u8string path = journal.u8string();
+    result.push_back("günlük: " + check::harmless(std::string(path.begin(), path.end())) +
+                     " (geri almak için: hizlikdv --undo)");
+    for (std::size_t i = 0; i < stepsended() && i < rates::stepcount; ++i)
+        if (steps[i].rows && *steps[i].rows > 0 && !steps[i].nokey.empty())
+            result.push_back("not: " + rates::stepname(i) + " geri alınamaz: " + steps[i].nokey);
     return result;
 }
 
@@ -103,7 +119,8 @@ std::string Report::summary() const {
                    (last ? "" : "; sonraki adımlar çalışmadı");
         return interruptedtext + rates::stepname(stoppedat) + (last ? " çalışmadı" : " ve sonraki adımlar çalışmadı");
     }
-    case Outcome::notconnected: break;
+    case Outcome::notconnected:
+    case Outcome::notstarted: break;
     }
     return "hata: " + check::harmless(oneline(cause));
 }
@@ -126,10 +143,32 @@ std::optional<std::string> connect(platform::UiServices& ui, const database::Con
 }
 
 Report run(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings, const Hooks& hooks) {
-    return run(ui, database::readsettings(settings), hooks);
+    Keeping keeping;
+    keeping.settingsfile = settings.build();
+    return run(ui, database::readsettings(settings), hooks, keeping);
 }
 
-Report run(platform::UiServices& ui, const database::ConnectionSettings& settings, const Hooks& hooks) {
+namespace {
+
+// The journal of a change about to be made on the database of settings, or why
+// it cannot be kept; nothing at all when it is not to be kept.
+std::optional<journal::Writer> startjournal(const database::ConnectionSettings& settings, const Keeping& keeping,
+                                            std::string& cause) {
+    if (keeping.settingsfile.empty() || !settings.journal) return std::nullopt;
+    try {
+        const std::string file = ayarmodul::fullpath(keeping.settingsfile);
+        return journal::Writer::start(journal::folderof(file), journal::header(file, settings));
+    } catch (const Failure& failure) {
+        cause = "Değişiklik başlamadı: günlüğü yazılamadı, oysa değişiklik ancak onunla geri alınabilir.\n" +
+                failure.description();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Report run(platform::UiServices& ui, const database::ConnectionSettings& settings, const Hooks& hooks,
+           const Keeping& keeping) {
     std::optional<std::string> cause = connect(ui, settings);
     // A connection of an earlier click may still be open: the server path keeps
     // it and refuses a new string on it. The statements then run on it, so their
@@ -140,10 +179,22 @@ Report run(platform::UiServices& ui, const database::ConnectionSettings& setting
         report.note = "Ayarlardaki bağlantı açılamadı, önceki bağlantı kullanıldı: " + oneline(*cause);
         return report;
     }
-    return runstatements(connection, cause, hooks);
+    if (cause) return runstatements(connection, cause, hooks);
+    std::string journalfailure;
+    std::optional<journal::Writer> journal = startjournal(settings, keeping, journalfailure);
+    if (!journalfailure.empty()) {
+        Report report;
+        report.outcome = Outcome::notstarted;
+        report.cause = journalfailure;
+        return report;
+    }
+    Report report = runstatements(connection, std::nullopt, hooks, journal ? &*journal : nullptr);
+    if (journal) report.journal = journal->file();
+    return report;
 }
 
-Report runstatements(database::Connection& connection, const std::optional<std::string>& cause, const Hooks& hooks) {
+Report runstatements(database::Connection& connection, const std::optional<std::string>& cause, const Hooks& hooks,
+                     journal::Writer* journal) {
     Report report;
     const bool wasopen = connection.isopen();
     // Each step commits on its own; one that fails does not stop the next, unless
@@ -156,7 +207,7 @@ Report runstatements(database::Connection& connection, const std::optional<std::
             return report;
         }
         if (hooks.started) hooks.started(i);
-        report.steps[i] = wasopen && !connection.isopen() ? notrun() : runstep(connection, i, hooks.stop);
+        report.steps[i] = wasopen && !connection.isopen() ? notrun() : runstep(connection, i, hooks.stop, journal);
         if (report.steps[i].cancelled) {
             report.outcome = Outcome::interrupted;
             report.stoppedat = i;
@@ -223,24 +274,62 @@ bool outcomeunknown(const Failure& failure) {
     return false;
 }
 
+// The keys of the rows that step i will change, read in its transaction by its
+// own condition and given to the journal; their number, or nothing when the
+// table has no column that names a row (why goes to nokey).
+std::optional<long> journalkeys(database::Connection& connection, std::size_t i, journal::Writer& journal,
+                                std::string& nokey) {
+    std::string dbms;
+    ignorefailure([&] { dbms = connection.dbmsname(); });
+    const check::Engine engine = check::engineof(dbms);
+    const journal::KeyColumns key = rowkeys::keycolumns(connection, rates::step(i).table);
+    journal.beginstep(i, key);
+    if (key.columns.empty()) {
+        nokey = key.nokey;
+        return std::nullopt;
+    }
+    long count = 0;
+    database::Recordset records;
+    records.open(rowkeys::keysquery(engine, i, key.columns), connection);
+    for (; records.isopen() && !records.eof(); records.movenext(), ++count)
+        journal.addkey(rowkeys::keyof(engine, records, key.columns.size()));
+    return count;
+}
+
+Failure changedbetween(std::size_t i, long keys, long rows) {
+    return Failure(failurenumber::changedmeanwhile, "Tablo, değişecek kayıtlar okunduktan sonra değişti (" +
+                                                        std::to_string(keys) + " kayıt okundu, " +
+                                                        std::to_string(rows) + " kayıt değişti); " +
+                                                        rates::stepname(i) + " adımı geri alındı, yeniden deneyin");
+}
+
 }  // namespace
 
-StepResult runstep(database::Connection& connection, std::size_t i, const std::function<bool()>& stop) {
+StepResult runstep(database::Connection& connection, std::size_t i, const std::function<bool()>& stop,
+                   journal::Writer* journal) {
     StepResult result;
     bool committing = false;
     // Leaving the scope without a commit, by a failure or a cancel, rolls back.
     auto failure = ignorefailure([&] {
         database::Transaction transaction(connection);
+        std::optional<long> keys;
+        if (journal) keys = journalkeys(connection, i, *journal, result.nokey);
         long rows = connection.execute(rates::statement(i));
         if (!counttrue(connection, i, rows)) rows = recount(connection, transaction, i);
+        if (keys && rows != *keys) throw changedbetween(i, *keys, rows);
         if (stop && stop()) {
             result.cancelled = true;
             return;
         }
+        if (journal) journal->endstep();
         committing = true;
         transaction.commit();
         result.rows = rows;
     });
+    if (journal && !result.rows) journal->abandonstep();
+    // The mark after the commit: should it fail, the step stays done, and the
+    // undo checks an unmarked step against the database.
+    if (journal && result.rows) ignorefailure([&] { journal->committed(i); });
     if (failure) {
         result.rows.reset();
         result.error = failure->description();

@@ -3,11 +3,13 @@
 #pragma once
 
 #include "app/exitstatus.h"
+#include "app/journal.h"
 #include "app/rates.h"
 #include "platform/uiservices.h"
 #include "settings/ayarmodul.h"
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,8 +24,11 @@ namespace hizlikdv::vatchange {
 
 struct StepResult {
     std::optional<long> rows;  // set when the statement ran and its change was committed
-    std::string error;         // the database's reason when it did not
-    bool cancelled = false;    // stopped by a cancel; its change was rolled back
+    // Why the journal keeps no keys of the step's table (it has no column that
+    // names a row): its change cannot be taken back. Empty otherwise.
+    std::string nokey;
+    std::string error;       // the database's reason when it did not
+    bool cancelled = false;  // stopped by a cancel; its change was rolled back
     // The line to the database was lost while the commit was on its way: the
     // change may or may not have been made, and only a look at the data tells.
     bool unknown = false;
@@ -34,6 +39,7 @@ enum class Outcome {
     statementsfailed,  // connected, and at least one statement failed
     commitunknown,     // connected, and whether a step's commit was made cannot be known
     notconnected,      // the settings or the connection failed
+    notstarted,        // connected, but the journal could not be started: nothing ran
     interrupted,       // cancelled: a step was rolled back or never started, the later ones did not run
 };
 
@@ -48,8 +54,9 @@ struct Hooks {
 
 struct Report {
     Outcome outcome = Outcome::notconnected;
-    std::string cause;  // why the connection failed (notconnected only)
-    std::string note;   // why this click's connection failed while an earlier one served
+    std::string cause;              // why the connection failed (notconnected only)
+    std::string note;               // why this click's connection failed while an earlier one served
+    std::filesystem::path journal;  // the journal of the change; empty when none was kept
     std::array<StepResult, rates::stepcount> steps;
     // interrupted only: the step that was rolled back or never started; the steps
     // before it ended, the ones after it did not run.
@@ -65,8 +72,13 @@ struct Report {
     // The line of one step: "<table> <from> -> <to>: <n> satır", "...: hata: <reason>"
     // or "...: sonucu bilinmiyor: <reason>".
     std::string line(std::size_t step) const;
-    // One line per step that ended, then the note when there is one.
+    // One line per step that ended, then the note when there is one, then the
+    // journal and each table whose change it cannot take back.
     std::vector<std::string> lines() const;
+    // What the change kept for taking it back, when it changed rows: the
+    // journal ("günlük: <file> (geri almak için: hizlikdv --undo)"), then a
+    // "not: <step> geri alınamaz: <why>" for each step whose table has no key.
+    std::vector<std::string> keptlines() const;
     // The closing message: "İŞLEMİNİZ YAPILDI" when all went through, else the cause
     // (for failed statements: whether the changes of some steps stayed; for a
     // step whose outcome is unknown: to look at the data with --check).
@@ -86,10 +98,19 @@ std::optional<std::string> connect(platform::UiServices& ui, const database::Con
 // A driver's text may span lines; reports give every reason on one line.
 std::string oneline(std::string text);
 
-// opendatabase, then the four statements, each on its own, on conn. Ends the
-// program when the user answers No to the Jet question.
-Report run(platform::UiServices& ui, const database::ConnectionSettings& settings, const Hooks& hooks = {});
-// The same with the settings read once from location, for this click alone.
+// What a change keeps beside the database: its journal, in the folder beside
+// settingsfile, unless the settings turn it off.
+struct Keeping {
+    std::string settingsfile;  // the settings file's path; empty: no journal
+};
+
+// opendatabase, then the journal, then the four statements, each on its own, on
+// conn. Ends the program when the user answers No to the Jet question. A
+// journal that cannot be started ends the run before any step (notstarted).
+Report run(platform::UiServices& ui, const database::ConnectionSettings& settings, const Hooks& hooks = {},
+           const Keeping& keeping = {});
+// The same with the settings read once from location, for this click alone, and
+// the journal beside it.
 Report run(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings, const Hooks& hooks = {});
 
 // The statements of run on connection as it stands, after a connection attempt
@@ -98,8 +119,8 @@ Report run(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings
 // through) gets the same report. When a step leaves the connection closed (its
 // transaction's state could not be told), the later steps do not run: each
 // reports why.
-Report runstatements(database::Connection& connection, const std::optional<std::string>& cause,
-                     const Hooks& hooks = {});
+Report runstatements(database::Connection& connection, const std::optional<std::string>& cause, const Hooks& hooks = {},
+                     journal::Writer* journal = nullptr);
 
 // Step i alone on connection, whole or nothing: in a transaction of its own, committed
 // when the statement succeeds, rolled back when it fails or when stop answers
@@ -111,6 +132,12 @@ Report runstatements(database::Connection& connection, const std::optional<std::
 // made again in a new transaction between two counts of the matching rows: the
 // rows that matched before and no longer match after are those that it changed.
 // Plain tables keep the engine's count: no second scan.
-StepResult runstep(database::Connection& connection, std::size_t i, const std::function<bool()>& stop = {});
+// With a journal, the keys of the rows that the statement will change are read
+// first in the same transaction, by the statement's own condition, and written
+// through to the disk before the commit; the commit is marked after it. When
+// the statement changes another number of rows than the keys read, the table
+// changed between the two: the step is rolled back and fails.
+StepResult runstep(database::Connection& connection, std::size_t i, const std::function<bool()>& stop = {},
+                   journal::Writer* journal = nullptr);
 
 }  // namespace hizlikdv::vatchange

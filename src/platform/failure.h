@@ -45,6 +45,7 @@ inline constexpr long itemnotfound = 3265;     // no field or property of that n
 inline constexpr long notopen = 3704;          // operation on a closed connection or recordset
 inline constexpr long alreadyopen = 3705;      // operation not allowed on an open object
 inline constexpr long badconnectionstring = 3706;
+inline constexpr long changedmeanwhile = 3197;  // another program changed the rows between two reads
 }  // namespace failurenumber
 
 // The "ignore it and go on" policy: runs one step and hands back the failure it
