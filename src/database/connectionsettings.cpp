@@ -148,6 +148,8 @@ ConnectionSettings readsettings(const ayarmodul::SettingsLocation& location) {
     s.windowssignin = signinnumber == 0.0;
     s.driver = readkey("sqlsurucu");
     s.odbc = readkey("odbc");
+    // Only a plain 0 turns the backup off: a value that was mistyped keeps it.
+    s.backup = number(readkey("yedek")) != 0.0;
     s.noengine = readkey.cut(file);
     if (!s.noengine && !enginenumber) s.noengine = enginefailure(file, engine);
     if (!s.noengine) s.noengine = odbcfailure(s.odbc, file);

@@ -34,6 +34,9 @@ struct ConnectionSettings {
     // A whole ODBC string (DSN=... or Driver={...};...) that replaces the string
     // built from the values above, for either engine.
     std::string odbc;  // odbc
+    // yedek: a copy of a database file is made before the change unless the key
+    // reads as the number 0; missing, empty or any other value keeps it on.
+    bool backup = true;
 
     // Why the settings give no connection at all, in words the shop's operator
     // can act on, and never with a secret in them: the file is missing,
@@ -50,7 +53,8 @@ struct ConnectionSettings {
 
 // Reads the keys of section ayar through ayarmodul::readini, each once and with
 // the path built anew before every read: veritabani, ip, jetsifre, sqladi,
-// sqldata, sqlkullanici, sqlsifre, port, sql_baglanti_sekli, sqlsurucu, odbc. A
+// sqldata, sqlkullanici, sqlsifre, port, sql_baglanti_sekli, sqlsurucu, odbc,
+// yedek. A
 // missing file or key reads as empty. A file that settingsfileproblem refuses is
 // not read at all. A value that readini gives cut (ayarmodul::cutbyreadini), in
 // any key, and an odbc value that database::checkgiven refuses set noengine, so
