@@ -71,8 +71,10 @@ std::optional<Result> claimname(const fs::path& databasefile, const platform::Lo
             claimed = target;
             return std::nullopt;
         }
-        // Made by another program since it was looked at: the next name.
-        if (platform::lookat(utf8path(target)).kind != platform::FileKind::missing) continue;
+        // Made by another program since it was looked at (or a link that leads
+        // nowhere, which looks like nothing): the next name.
+        if (error == std::errc::file_exists || platform::lookat(utf8path(target)).kind != platform::FileKind::missing)
+            continue;
         return skipped(Outcome::cannotwrite, target,
                        "Yedek alınamadı: " + utf8path(folderof(databasefile)) +
                            " klasörüne yedek dosyası yazılamıyor: " + utf8path(target) + "\n" + writereason(error));
@@ -196,7 +198,10 @@ fs::path copyname(const fs::path& databasefile, const platform::LocalTime& when,
     fs::path name = databasefile.stem();
     name += platform::fspath(tail);
     name += databasefile.extension();
-    return databasefile.parent_path() / name;
+    // In the place of the file's own name, so that the path keeps the separator
+    // it was given with (a driver that reads '/' only may be handed the copy).
+    fs::path copy = databasefile;
+    return copy.replace_filename(name);
 }
 
 std::uintmax_t roomneeded(std::uintmax_t size) { return size + size / 4 + 8 * megabyte; }
