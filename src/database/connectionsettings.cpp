@@ -150,6 +150,8 @@ ConnectionSettings readsettings(const ayarmodul::SettingsLocation& location) {
     s.odbc = readkey("odbc");
     // Off only when asked for plainly: a value that is no number keeps the journal.
     s.journal = number(readkey("gunluk")) != 0.0;
+    // Only a plain 0 turns the backup off: a value that was mistyped keeps it.
+    s.backup = number(readkey("yedek")) != 0.0;
     s.noengine = readkey.cut(file);
     if (!s.noengine && !enginenumber) s.noengine = enginefailure(file, engine);
     if (!s.noengine) s.noengine = odbcfailure(s.odbc, file);

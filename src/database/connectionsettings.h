@@ -38,6 +38,9 @@ struct ConnectionSettings {
     // (gunluk): only a value that reads as the number 0 turns it off; missing,
     // empty, 1 or anything else leaves it on.
     bool journal = true;  // gunluk
+    // yedek: a copy of a database file is made before the change unless the key
+    // reads as the number 0; missing, empty or any other value keeps it on.
+    bool backup = true;
 
     // Why the settings give no connection at all, in words the shop's operator
     // can act on, and never with a secret in them: the file is missing,
@@ -59,6 +62,11 @@ struct ConnectionSettings {
 // refuses is not read at all. A value that readini gives cut
 // (ayarmodul::cutbyreadini), in any key, and an odbc value that
 // database::checkgiven refuses set noengine, so that nothing is opened with them. Raises Failure only where readini does.
+// yedek. A
+// missing file or key reads as empty. A file that settingsfileproblem refuses is
+// not read at all. A value that readini gives cut (ayarmodul::cutbyreadini), in
+// any key, and an odbc value that database::checkgiven refuses set noengine, so
+// that nothing is opened with them. Raises Failure only where readini does.
 ConnectionSettings readsettings(const ayarmodul::SettingsLocation& location);
 
 // Why file cannot be a settings file, or nothing: no ordinary file (a device,

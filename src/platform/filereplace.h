@@ -16,6 +16,15 @@ namespace hizlikdv::platform {
 // completed is removed. Paths are UTF-8.
 std::error_code writenew(const std::string& to, const std::string& bytes, const std::string& like);
 
+// Copies the content of the ordinary file from into the existing file to (made
+// for it by writenew, which gave it its access), in place of what to held, a
+// piece at a time (a database file may be larger than the memory at hand), and
+// writes it through to the disk. Others may go on reading and writing from. On
+// failure (a full disk midway) to holds a part: the caller removes it. A
+// device, FIFO or socket in place of from is refused without waiting on it.
+// Paths are UTF-8.
+std::error_code copyinto(const std::string& from, const std::string& to);
+
 // The content of the ordinary file at path. A missing file reads as empty with
 // no error; a device, FIFO or socket is refused without waiting on it.
 std::error_code readwhole(const std::string& path, std::string& bytes);

@@ -21,10 +21,10 @@ std::error_code openregular(const Descriptor& fd, struct stat& status) {
     return {};
 }
 
-std::error_code writeall(int fd, const std::string& bytes) {
+std::error_code writeall(int fd, const char* bytes, std::size_t size) {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        ssize_t n = ::write(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return lasterror();
         done += static_cast<std::size_t>(n);
@@ -57,11 +57,30 @@ std::error_code writenew(const std::string& to, const std::string& bytes, const 
     Descriptor fd(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!fd.valid()) return lasterror();
     std::error_code error = takeaccess(fd.get(), like);
-    if (!error) error = writeall(fd.get(), bytes);
+    if (!error) error = writeall(fd.get(), bytes.data(), bytes.size());
     if (!error && ::fsync(fd.get()) != 0) error = lasterror();
     if (!error && !fd.close()) error = lasterror();
     if (error) ::unlink(to.c_str());
     return error;
+}
+
+std::error_code copyinto(const std::string& from, const std::string& to) {
+    errno = 0;
+    Descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat status {};
+    if (std::error_code error = openregular(source, status)) return error;
+    Descriptor fd(::open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK));
+    if (std::error_code error = openregular(fd, status)) return error;
+    char chunk[65536];
+    for (;;) {
+        ssize_t n = ::read(source.get(), chunk, sizeof chunk);
+        if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return lasterror();
+        if (std::error_code error = writeall(fd.get(), chunk, static_cast<std::size_t>(n))) return error;
+    }
+    if (::fsync(fd.get()) != 0 || !fd.close()) return lasterror();
+    return {};
 }
 
 std::error_code readwhole(const std::string& path, std::string& bytes) {

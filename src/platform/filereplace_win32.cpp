@@ -61,12 +61,12 @@ std::error_code accessof(const std::wstring& like, std::vector<unsigned char>& d
     return {};
 }
 
-std::error_code writeall(HANDLE file, const std::string& bytes) {
+std::error_code writeall(HANDLE file, const char* bytes, std::size_t size) {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+    while (done < size) {
+        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 20));
         DWORD written = 0;
-        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) return lasterror();
+        if (!WriteFile(file, bytes + done, chunk, &written, nullptr) || written == 0) return lasterror();
         done += written;
     }
     return {};
@@ -81,7 +81,7 @@ std::error_code writenew(const std::string& to, const std::string& bytes, const 
     const std::wstring path = wide(to);
     Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return lasterror();
-    std::error_code error = writeall(file.get(), bytes);
+    std::error_code error = writeall(file.get(), bytes.data(), bytes.size());
     if (!error && !FlushFileBuffers(file.get())) error = lasterror();
     if (!error && !file.close()) error = lasterror();
     if (error) {
@@ -89,6 +89,27 @@ std::error_code writenew(const std::string& to, const std::string& bytes, const 
         DeleteFileW(path.c_str());
     }
     return error;
+}
+
+std::error_code copyinto(const std::string& from, const std::string& to) {
+    // Others may go on reading and writing the file while it is copied.
+    Handle source(CreateFileW(wide(from).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!source.valid()) return lasterror();
+    if (GetFileType(source.get()) != FILE_TYPE_DISK) return std::make_error_code(std::errc::invalid_argument);
+    Handle file(
+        CreateFileW(wide(to).c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return lasterror();
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) return std::make_error_code(std::errc::invalid_argument);
+    std::vector<char> chunk(1u << 20);
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadFile(source.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &n, nullptr)) return lasterror();
+        if (n == 0) break;
+        if (std::error_code error = writeall(file.get(), chunk.data(), n)) return error;
+    }
+    if (!FlushFileBuffers(file.get()) || !file.close()) return lasterror();
+    return {};
 }
 
 std::error_code readwhole(const std::string& path, std::string& bytes) {
