@@ -12,7 +12,7 @@
 
 #include "database/adodb.h"
 #include "database/connectionsettings.h"
-#include "platform/localtime.h"
+#include "platform/clock.h"
 
 #include <cstddef>
 #include <cstdint>

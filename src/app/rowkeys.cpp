@@ -26,8 +26,12 @@ journal::KeyValue numberof(const std::string& digits) {
 
 journal::KeyColumns keycolumns(database::Connection& connection, const std::string& table) {
     journal::KeyColumns key;
-    key.columns = connection.rowidentifier(table);
-    if (key.columns.empty())
+    // A driver that cannot tell does not stop the change: its table is one
+    // whose change cannot be taken back, and the journal says why.
+    if (auto failure = ignorefailure([&] { key.columns = connection.rowidentifier(table); })) {
+        key.columns.clear();
+        key.nokey = "tablonun satırlarını ayırt eden sütunlar öğrenilemedi: " + failure->description();
+    } else if (key.columns.empty())
         key.nokey =
             "tablonun birincil anahtarı da satırları ayırt eden başka bir sütunu da yok; bu tablodaki "
             "değişiklik geri alınamaz";

@@ -16,8 +16,7 @@
 namespace hizlikdv::rowkeys {
 
 // The columns that name a row of table (Connection::rowidentifier), or, when it
-// has none, why its change cannot be taken back. Raises what the connection
-// raises.
+// has none or the driver cannot tell, why its change cannot be taken back.
 journal::KeyColumns keycolumns(database::Connection& connection, const std::string& table);
 
 // The key columns of the rows that step's statement finds, by the statement's

@@ -165,6 +165,22 @@ std::optional<journal::Writer> startjournal(const database::ConnectionSettings& 
     return std::nullopt;
 }
 
+// A change that committed no row, and has no step whose commit may have been
+// made, leaves nothing to take back.
+bool nothingtotakeback(const Report& report) {
+    for (const auto& step : report.steps)
+        if ((step.rows && *step.rows > 0) || step.unknown) return false;
+    return true;
+}
+
+// A journal with nothing to take back goes, and its folder with it when the
+// folder holds nothing else; failures leave them, which harms nothing.
+void discard(const std::filesystem::path& file) {
+    std::error_code error;
+    std::filesystem::remove(file, error);
+    if (std::filesystem::is_empty(file.parent_path(), error)) std::filesystem::remove(file.parent_path(), error);
+}
+
 }  // namespace
 
 Report run(platform::UiServices& ui, const database::ConnectionSettings& settings, const Hooks& hooks,
@@ -190,6 +206,10 @@ Report run(platform::UiServices& ui, const database::ConnectionSettings& setting
     }
     Report report = runstatements(connection, std::nullopt, hooks, journal ? &*journal : nullptr);
     if (journal) report.journal = journal->file();
+    if (journal && nothingtotakeback(report)) {
+        discard(journal->file());
+        report.journal.clear();
+    }
     return report;
 }
 

@@ -24,14 +24,14 @@ namespace hizlikdv::vatchange {
 
 struct StepResult {
     std::optional<long> rows;  // set when the statement ran and its change was committed
-    // Why the journal keeps no keys of the step's table (it has no column that
-    // names a row): its change cannot be taken back. Empty otherwise.
-    std::string nokey;
     std::string error;       // the database's reason when it did not
     bool cancelled = false;  // stopped by a cancel; its change was rolled back
     // The line to the database was lost while the commit was on its way: the
     // change may or may not have been made, and only a look at the data tells.
     bool unknown = false;
+    // Why the journal keeps no keys of the step's table (it has no column that
+    // names a row): its change cannot be taken back. Empty otherwise.
+    std::string nokey;
 };
 
 enum class Outcome {

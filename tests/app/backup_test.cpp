@@ -9,7 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/diskspace.h"
 #include "platform/fspath.h"
-#include "platform/localtime.h"
+#include "platform/clock.h"
 #include "support/rowname.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"

@@ -81,11 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
                      true}),
     RowName{});
 
-vatchange::StepResult rows(long n) { return {n, {}, false}; }
-vatchange::StepResult error(const char* text) { return {std::nullopt, text, false}; }
-vatchange::StepResult cancelled() { return {std::nullopt, {}, true}; }
+vatchange::StepResult rows(long n) { return {n, {}, false, false, {}}; }
+vatchange::StepResult error(const char* text) { return {std::nullopt, text, false, false, {}}; }
+vatchange::StepResult cancelled() { return {std::nullopt, {}, true, false, {}}; }
 vatchange::StepResult notrun() { return {}; }
-vatchange::StepResult unknown(const char* text) { return {std::nullopt, text, false, true}; }
+vatchange::StepResult unknown(const char* text) { return {std::nullopt, text, false, true, {}}; }
 
 vatchange::Report report(vatchange::Outcome outcome, std::array<vatchange::StepResult, 4> steps,
                          std::size_t stoppedat = 0, std::string cause = {}, std::string note = {}) {
