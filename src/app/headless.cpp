@@ -36,7 +36,7 @@ std::string settingsoption(const ayarmodul::SettingsLocation& usual) {
                "                     " +
                usual.build() + ")\n";
     return "  --settings DOSYA   ayar dosyası; verilmezse bu sırayla aranır, ilk bulunan kullanılır:\n" + places +
-           "                     (hiçbiri yoksa pencerenin ayarları sonuncusuna kaydedilir)\n";
+           "                     (hiçbiri yoksa pencerede kaydedilen ayarlar sonuncusuna yazılır)\n";
 }
 
 // The usage text; the rates and the exit statuses come from their own tables.
