@@ -70,7 +70,13 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "MIT lisansı, hizlikdv geliştiriciler
 !define MUI_PAGE_HEADER_SUBTEXT "$(^NameDA) programını bilgisayarınızdan kaldırın."
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro PAGETITLE "un."
+; The stock header texts of this page are misspelt.
+!define MUI_PAGE_HEADER_SUBTEXT "$(^NameDA) bilgisayarınızdan kaldırılırken lütfen bekleyin."
+!define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "Kaldırma tamamlandı"
 !insertmacro MUI_UNPAGE_INSTFILES
+; Once the files are gone the title gets the subcaption of a finished removal,
+; which the page leaves a single blank; it says what happened instead.
+UninstallSubCaption 2 ": Tamamlandı"
 !insertmacro MUI_LANGUAGE "Turkish"
 
 Function settitle
