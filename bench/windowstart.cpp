@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setWindowIcon(hizlikdv::qtwindow::programicon());
     hizlikdv::qtwindow::QtUi ui;
-    hizlikdv::ayarmodul::BesideProgram settings;
+    hizlikdv::ayarmodul::DefaultLocation settings;
     hizlikdv::qtwindow::Label1 window(ui, settings);
     FirstPaint watcher;
     window.installEventFilter(&watcher);

@@ -41,15 +41,51 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "MIT lisansı, hizlikdv geliştiriciler
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "Kullanım kılavuzunu aç"
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
 
+; Each page's title bar: the wizard's caption alone. The stock pages add a
+; subcaption of one blank, which leaves the title with a trailing space.
+!macro PAGETITLE PREFIX
+  !define MUI_PAGE_CUSTOMFUNCTION_SHOW ${PREFIX}settitle
+!macroend
+
+; Where the stock Turkish texts are wrong, the pages get their own: the licence
+; page names its button as it reads ("Katılıyorum") and the key as it is
+; written; the program is installed ("kuruldu") on a computer; the uninstaller
+; asks to remove the program ("kaldırın") rather than reading as "do not".
+!insertmacro PAGETITLE ""
 !insertmacro MUI_PAGE_WELCOME
+!insertmacro PAGETITLE ""
+!define MUI_LICENSEPAGE_TEXT_TOP "Sözleşmenin geri kalanını okumak için Page Down tuşuna basabilirsiniz."
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "Sözleşme koşullarını kabul ediyorsanız 'Katılıyorum'a basın. $(^NameDA) programını kurmak için sözleşme koşullarını kabul etmelisiniz."
 !insertmacro MUI_PAGE_LICENSE "${SOURCE}\LICENSE.txt"
+!insertmacro PAGETITLE ""
 !insertmacro MUI_PAGE_COMPONENTS
+!insertmacro PAGETITLE ""
 !insertmacro MUI_PAGE_DIRECTORY
+!insertmacro PAGETITLE ""
 !insertmacro MUI_PAGE_INSTFILES
+!insertmacro PAGETITLE ""
+!define MUI_FINISHPAGE_TEXT "$(^NameDA) bilgisayarınıza kuruldu.$\r$\n$\r$\nKurulumu bitirmek için 'Bitir'e basın."
 !insertmacro MUI_PAGE_FINISH
+!insertmacro PAGETITLE "un."
+!define MUI_PAGE_HEADER_SUBTEXT "$(^NameDA) programını bilgisayarınızdan kaldırın."
 !insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro PAGETITLE "un."
+; The stock header texts of this page are misspelt.
+!define MUI_PAGE_HEADER_SUBTEXT "$(^NameDA) bilgisayarınızdan kaldırılırken lütfen bekleyin."
+!define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "Kaldırma tamamlandı"
 !insertmacro MUI_UNPAGE_INSTFILES
+; Once the files are gone the title gets the subcaption of a finished removal,
+; which the page leaves a single blank; it says what happened instead.
+UninstallSubCaption 2 ": Tamamlandı"
 !insertmacro MUI_LANGUAGE "Turkish"
+
+Function settitle
+  SendMessage $HWNDPARENT ${WM_SETTEXT} 0 "STR:$(^SetupCaption)"
+FunctionEnd
+
+Function un.settitle
+  SendMessage $HWNDPARENT ${WM_SETTEXT} 0 "STR:$(^UninstallCaption)"
+FunctionEnd
 
 Function .onInit
 !if ${ARCH} == win64

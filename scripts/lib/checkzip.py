@@ -18,6 +18,8 @@ import zipfile
 
 TOP = "hizlikdv/"
 BOM = b"\xef\xbb\xbf"
+# How the Turkish summary of the licence (data/windows/lisans-ozet.txt) begins.
+LICENCESUMMARY = "MIT Lisansı — Türkçe özet.".encode("utf-8")
 
 
 def guidekeys(guide):
@@ -88,8 +90,11 @@ class Check:
                 self.problems.append(f"{name}: not UTF-8")
         if b"kullanim.html" not in files.get("BENİOKU.txt", b""):
             self.problems.append("BENİOKU.txt: does not point to kullanim.html")
-        if not files.get("LICENSE.txt", b"").startswith(BOM + b"MIT License\r\n"):
+        licence = files.get("LICENSE.txt", b"")
+        if b"MIT License\r\n" not in licence:
             self.problems.append("LICENSE.txt: not the MIT licence")
+        elif not licence.startswith(BOM + LICENCESUMMARY):
+            self.problems.append("LICENSE.txt: no Turkish summary above the English text")
         notices = files.get("THIRD-PARTY-NOTICES.txt", b"").decode("utf-8", "replace")
         for part in ["mingw-w64", "winpthreads", "GCC RUNTIME LIBRARY EXCEPTION", "nlohmann-json"]:
             if part not in notices:

@@ -154,6 +154,8 @@ void savesettings(const ayarmodul::SettingsLocation& location, const ConnectionS
     const char* const what = "Ayar dosyası";
     if (std::optional<Failure> problem = database::settingsfileproblem(file))
         throw leftasitwas(writefailure(file, what, problem->description()), file, what);
+    // The user's own settings folder is made on the first save.
+    if (std::error_code error = location.makefolder()) throw writefailure(file, what, writereason(error));
     try {
         keepbackup(file, what);
     } catch (const Failure& failure) {

@@ -26,7 +26,8 @@ std::vector<std::string> validate(const ConnectionSettings& settings);
 // the dialog's, is what the program connects with.
 std::string odbcnote(const ConnectionSettings& settings);
 
-// Copies the settings file to "<file>.bak" when it exists (keepbackup: no wider
+// Makes the folder that the location keeps for the file when it is missing
+// (SettingsLocation::makefolder), copies the settings file to "<file>.bak" when it exists (keepbackup: no wider
 // access than the file), then writes the keys that the dialog owns through
 // writeini: only those whose value changes, so that a key that the file lacks is
 // not added empty, and an engine or sign-in number that already means the same

@@ -13,12 +13,12 @@ namespace hizlikdv::app {
 
 std::string writereason(std::error_code error) {
     if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
-        return "Buraya yazma izni yok: salt okunur bir klasör (Program Files gibi) ya da salt okunur bir dosya. "
-               "Programı yazılabilir bir klasöre kurun ya da yönetici olarak çalıştırın.";
+        return "Buraya yazma izni yok: " + nopermissionadvice();
     if (error == std::errc::read_only_file_system) return "Disk salt okunur.";
     if (error == std::errc::no_such_file_or_directory) return "Klasör bulunamadı.";
     if (error == std::errc::no_space_on_device) return "Diskte yer kalmadı.";
     if (error == std::errc::is_a_directory) return "Bu adda bir klasör var.";
+    if (error == std::errc::not_a_directory) return "Yoldaki klasörlerden biri klasör değil, dosya.";
     if (error == std::errc::invalid_argument) return "Bu bir dosya değil (aygıt, FIFO ya da soket).";
     return "Sistem hatası: " + error.message();
 }

@@ -15,6 +15,10 @@ namespace hizlikdv::app {
 // Why a write failed, in a sentence the user can act on.
 std::string writereason(std::error_code error);
 
+// What to do when the system refuses a write for want of permission, where the
+// program is installed on this system: the end of writereason's sentence for it.
+std::string nopermissionadvice();
+
 // Failure(accesserror): "<what> kaydedilemedi: <file>", then why.
 Failure writefailure(const std::string& file, const std::string& what, const std::string& why);
 

@@ -1,5 +1,6 @@
 #include "app/headless.h"
 
+#include "app/about.h"
 #include "app/check.h"
 #include "app/progress.h"
 #include "app/rates.h"
@@ -26,8 +27,20 @@ std::string nearmissrates() {
     return text;
 }
 
+// The line of --settings: the settings file used when none is given, or the
+// places where it is looked for.
+std::string settingsoption(const ayarmodul::SettingsLocation& usual) {
+    const std::string places = app::settingsplaces(usual, "                       ");
+    if (places.empty())
+        return "  --settings DOSYA   ayar dosyası (varsayılan: programın yanındaki PELTA.dll,\n"
+               "                     " +
+               usual.build() + ")\n";
+    return "  --settings DOSYA   ayar dosyası; verilmezse bu sırayla aranır, ilk bulunan kullanılır:\n" + places +
+           "                     (hiçbiri yoksa pencerede kaydedilen ayarlar sonuncusuna yazılır)\n";
+}
+
 // The usage text; the rates and the exit statuses come from their own tables.
-std::string usage() {
+std::string usage(const ayarmodul::SettingsLocation& usual) {
     std::string changes;
     for (const auto& rate : rates::rates)
         changes += std::string(changes.empty() ? "" : ", ") + rate.from + " -> " + rate.to;
@@ -40,8 +53,8 @@ std::string usage() {
         "                     değişeceğini, kdv değerlerini türleriyle ve " +
         nearmissrates() +
         " anlamına gelip\n"
-        "                     değişmeyecek değerleri kayıtlarıyla yazar\n"
-        "  --settings DOSYA   ayar dosyası (varsayılan: programın yanındaki PELTA.dll)\n"
+        "                     değişmeyecek değerleri kayıtlarıyla yazar\n" +
+        settingsoption(usual) +
         "  --help             bu yardımı yazar\n"
         "  --version          sürümü yazar\n"
         "Argümansız çalıştırıldığında pencere açılır.\n"
@@ -228,16 +241,16 @@ int inspect(const ayarmodul::SettingsLocation& settings, std::ostream& out) {
 bool wanted(const std::vector<std::string>& arguments) { return !arguments.empty(); }
 
 int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, Streams streams) {
+    ayarmodul::DefaultLocation usual;
     std::optional<Options> options = parse(arguments, err);
     if (!options) {
-        err << usage();
+        err << usage(usual);
         return usageerror;
     }
     std::optional<ayarmodul::NamedFile> named;
     if (options->settings) named.emplace(ayarmodul::fullpath(*options->settings));
-    ayarmodul::BesideProgram beside;
     const ayarmodul::SettingsLocation& settings =
-        named ? static_cast<const ayarmodul::SettingsLocation&>(*named) : beside;
+        named ? static_cast<const ayarmodul::SettingsLocation&>(*named) : usual;
     // Nothing is done that could not be reported.
     if (streams.outputclosed) {
         err << "hizlikdv: standart çıktı kapalı, rapor yazılamaz; hiçbir şey yapılmadı\n";
@@ -248,7 +261,7 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     case Options::Mode::apply: status = apply(settings, out, err, streams.terminal); break;
     case Options::Mode::check: status = inspect(settings, out); break;
     case Options::Mode::help:
-        out << usage();
+        out << usage(usual);
         status = exitdone;
         break;
     case Options::Mode::version:

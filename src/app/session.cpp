@@ -45,12 +45,20 @@ std::string questionwithreason(const std::string& question, const std::string& r
 
 }  // namespace
 
+// What a No to the question of a failed connection raises on the way back to
+// the window, where nothing is to end the program.
+namespace {
+struct BackToWindow {};
+}  // namespace
+
 // The UI services as a worker sees them: a box is shown on the window's thread
 // while the worker waits for the answer. The question of a failed connection
-// gets the reason under it; a Yes to it asks for the settings dialog.
+// gets the reason under it; a Yes to it asks for the settings dialog. A No ends
+// the program on the green button's road (endsprogram), and raises BackToWindow
+// on the others.
 class Session::WorkerUi : public platform::UiServices {
 public:
-    explicit WorkerUi(Session& session) : session_(session) {}
+    explicit WorkerUi(Session& session, bool endsprogram = true) : session_(session), endsprogram_(endsprogram) {}
 
     int messagebox(const std::string& text, int style, const std::optional<std::string>& title) override {
         const bool question = style == questionstyle;
@@ -68,6 +76,7 @@ public:
     // On the worker: a test's double raises here, where the worker's owner
     // catches it, and the real services end the process from any thread.
     [[noreturn]] void endprogram() override {
+        if (!endsprogram_) throw BackToWindow{};
         session_.ui_.endprogram();
         std::abort();  // not reached: the services do not return from it
     }
@@ -105,6 +114,7 @@ private:
     }
 
     Session& session_;
+    const bool endsprogram_;
     std::string reason_;  // the worker's own
     std::atomic<bool> asking_{false};
     bool settingswanted_ = false;
@@ -237,14 +247,18 @@ void Session::offthread(const std::function<void()>& job) {
 }
 
 // Off the window's thread as the change is: a database that another program
-// holds locked must not freeze the window.
+// holds locked must not freeze the window. A No to the question of a failed
+// connection goes back to the window: a preview changes nothing, so nothing is
+// to end.
 void Session::preview() {
     if (busy_) return;
-    WorkerUi worker(*this);
+    WorkerUi worker(*this, false);
     std::string report;
-    {
+    try {
         BusyState busy(*this);
         offthread([&] { report = previewtext(check::run(worker, settings_)); });
+    } catch (const BackToWindow&) {
+        return;
     }
     if (frontend_.leaving()) return;
     frontend_.openpreview(report);

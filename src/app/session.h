@@ -73,7 +73,8 @@ public:
     // Durdur: the running statement is cancelled and rolled back, no later step
     // starts. Nothing when no change runs.
     void stop();
-    // The menu's preview: the check read off the window's thread, then shown.
+    // The menu's preview: the check read off the window's thread, then shown. A
+    // No to the question of a failed connection goes back to the window.
     void preview();
 
     // "Bağlantıyı sına" for the values as entered: what is wrong with them, or

@@ -14,6 +14,17 @@ void say(platform::UiServices& ui, const std::string& text, int style) {
 
 }  // namespace
 
+std::vector<FileFilter> databasefilters() {
+    const std::vector<FileFilter> kinds = {{texts::filteraccess, texts::filteraccesspatterns},
+                                           {texts::filtersqlite, texts::filtersqlitepatterns}};
+    FileFilter every{texts::filterdatabases, {}};
+    for (const FileFilter& kind : kinds) every.patterns += (every.patterns.empty() ? "" : ";") + kind.patterns;
+    std::vector<FileFilter> filters{every};
+    filters.insert(filters.end(), kinds.begin(), kinds.end());
+    filters.push_back({texts::filterall, texts::filterallpatterns});
+    return filters;
+}
+
 std::string problemstext(const std::vector<std::string>& problems) {
     std::string text;
     for (const std::string& problem : problems) text += (text.empty() ? "" : "\n") + problem;
@@ -33,7 +44,7 @@ bool savefromdialog(platform::UiServices& ui, const ayarmodul::SettingsLocation&
         say(ui, failure.description(), platform::style::critical);
         return false;
     }
-    say(ui, texts::saved, platform::style::information);
+    say(ui, texts::saved + location.build(), platform::style::information);
     return true;
 }
 

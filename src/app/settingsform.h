@@ -13,10 +13,20 @@
 
 namespace hizlikdv::app {
 
+// A kind of file that "Gözat…" offers: its name and its patterns, separated by ';'.
+struct FileFilter {
+    std::string name;
+    std::string patterns;
+};
+
+// What "Gözat…" offers, in this order: every kind of database file at once, so
+// that the dialog opens hiding none of them; then each kind; then every file.
+std::vector<FileFilter> databasefilters();
+
 // The problems of validate, one to a line.
 std::string problemstext(const std::vector<std::string>& problems);
 
-// "Kaydet": checks the values, writes them and says so; a problem or a file that
+// "Kaydet": checks the values, writes them and says so, naming the file; a problem or a file that
 // cannot be written is said in a box instead. True when saved: the dialog closes.
 bool savefromdialog(platform::UiServices& ui, const ayarmodul::SettingsLocation& location,
                     const ConnectionSettings& values);

@@ -41,7 +41,10 @@ inline constexpr const char* connected = "Bağlantı kuruldu.";
 inline constexpr const char* failedreason = "Veritabanına bağlanılamadı:";
 inline constexpr const char* savebutton = "Kaydet";
 inline constexpr const char* cancelbutton = "İptal";
-// The browse dialog's filters: name, then patterns separated by ';'.
+// The browse dialog's filters: name, then patterns separated by ';'. The first,
+// every kind of database file at once, is made of the kinds after it
+// (app::databasefilters).
+inline constexpr const char* filterdatabases = "Veritabanı dosyaları";
 inline constexpr const char* filteraccess = "Access veritabanı";
 inline constexpr const char* filteraccesspatterns = "*.mdb;*.accdb";
 inline constexpr const char* filtersqlite = "SQLite veritabanı";
@@ -50,7 +53,8 @@ inline constexpr const char* filterall = "Tüm dosyalar";
 inline constexpr const char* filterallpatterns = "*";
 // Offered when the settings file was saved as UTF-8.
 inline constexpr const char* resavequestion = "Ayar dosyası Windows-1254 olarak yeniden kaydedilsin mi?";
-inline constexpr const char* saved = "Ayarlar kaydedildi.";
+// Then the settings file that was written.
+inline constexpr const char* saved = "Ayarlar kaydedildi: ";
 
 // The settings file is missing: the error box adds this question (yes/no);
 // Yes opens the dialog with empty values.
@@ -85,7 +89,11 @@ inline constexpr const char* previewfailed = "Önizleme açılamadı";
 inline constexpr const char* progressfailed = "İlerleme penceresi açılamadı";
 inline constexpr const char* settingsfailed = "Bağlantı ayarları açılamadı";
 
-// The guide.
+// The guide: missing, or there but nothing on the computer opens an HTML file;
+// then its path, to open by hand.
 inline constexpr const char* guidemissing = "Kullanım kılavuzu bulunamadı: ";
+inline constexpr const char* guidenotopened =
+    "Kullanım kılavuzu açılamadı: bu bilgisayarda HTML dosyalarını açacak bir program (web tarayıcısı) "
+    "bulunamadı. Kılavuz yerinde; bir web tarayıcısıyla kendiniz açın:\n";
 
 }  // namespace hizlikdv::texts

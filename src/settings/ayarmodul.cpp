@@ -2,9 +2,11 @@
 
 #include "platform/ascii.h"
 #include "platform/codepage.h"
+#include "platform/filekind.h"
 #include "platform/fspath.h"
 #include "platform/profile.h"
 #include "platform/programfolder.h"
+#include "platform/settingsfolder.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -95,6 +97,30 @@ void writeini(std::string& section, std::string& key, std::string& value, std::s
 }
 
 std::string settingsfile() { return platform::programfolder() + platform::pathseparator + "PELTA.dll"; }
+
+DefaultLocation::DefaultLocation() : DefaultLocation(settingsfile(), platform::usersettingsfolder()) {}
+
+DefaultLocation::DefaultLocation(std::string besideprogram, std::optional<std::string> userfolder)
+    : beside_(std::move(besideprogram)), userfolder_(std::move(userfolder)) {}
+
+std::vector<std::string> DefaultLocation::places() const {
+    std::vector<std::string> files{beside_};
+    if (userfolder_) files.push_back(*userfolder_ + platform::pathseparator + "PELTA.dll");
+    return files;
+}
+
+std::string DefaultLocation::build() const {
+    const std::vector<std::string> files = places();
+    // Anything under the name beside the program counts as there: a folder or a
+    // device in its place is then named as the settings file that is wrong.
+    if (files.size() == 1 || platform::lookat(beside_).kind != platform::FileKind::missing) return beside_;
+    return files.back();
+}
+
+std::error_code DefaultLocation::makefolder() const {
+    if (!userfolder_ || build() == beside_) return {};
+    return platform::makeprivatefolder(*userfolder_);
+}
 
 std::string fullpath(const std::string& path) {
     const std::filesystem::path given = platform::fspath(path);

@@ -7,7 +7,11 @@
 #include "platform/uiservices.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 namespace hizlikdv::ayarmodul {
 
@@ -55,12 +59,38 @@ class SettingsLocation {
 public:
     virtual ~SettingsLocation() = default;
     virtual std::string build() const = 0;
+    // The files looked for, in the order looked at; build() gives the one in use.
+    virtual std::vector<std::string> places() const { return {build()}; }
+    // Makes the folder that build()'s file is to be saved in, where the location
+    // keeps a folder of its own; the error when it could not be made.
+    virtual std::error_code makefolder() const { return {}; }
 };
 
-// The settings file beside the program.
-class BesideProgram : public SettingsLocation {
+// The settings file where the program looks when none is named. PELTA.dll beside
+// the program wins when there is one (Windows looks nowhere else); otherwise
+// PELTA.dll in the user's own settings folder (platform::usersettingsfolder; on
+// Linux ~/.config/hizlikdv), whether it is there or not: a file that is missing
+// is made there when the settings are saved. Looked at anew on every build, so a
+// file put beside the program meanwhile wins.
+class DefaultLocation : public SettingsLocation {
 public:
-    std::string build() const override { return settingsfile(); }
+    // The program's folder (settingsfile) and the user's settings folder as the
+    // system gives them when the location is made.
+    DefaultLocation();
+    // The settings file beside the program, and the user's settings folder when
+    // there is one.
+    DefaultLocation(std::string besideprogram, std::optional<std::string> userfolder);
+
+    std::string build() const override;
+    // Beside the program, then in the user's settings folder.
+    std::vector<std::string> places() const override;
+    // Makes the user's settings folder (platform::makeprivatefolder) when build()
+    // names the file in it; nothing beside the program.
+    std::error_code makefolder() const override;
+
+private:
+    std::string beside_;
+    std::optional<std::string> userfolder_;
 };
 
 // A settings file named by its path. A path that the user typed goes through

@@ -2,13 +2,17 @@
 // real settings file through the profile routines, real SQLite files, the real
 // driver manager, and a loopback port where nothing listens.
 #include "app/connectionsettings.h"
+#include "app/filewrite.h"
 #include "app/resultbox.h"
 #include "app/settingsencoding.h"
+#include "app/settingsform.h"
+#include "app/texts.h"
 #include "app/vatchange.h"
 
 #include "platform/codepage.h"
 #include "platform/failure.h"
 #include "platform/programfolder.h"
+#include "platform/settingsfolder.h"
 #include "support/freshstart.h"
 #include "support/loopback.h"
 #include "support/rowname.h"
@@ -226,6 +230,51 @@ TEST_F(ConnectionSettingsFile, SaveOntoAReadOnlyFileSaysWhereAndKeepsIt) {
     EXPECT_EQ(failure->rfind("Ayar dosyası kaydedilemedi: " + file + "\n", 0), 0u) << *failure;
     EXPECT_NE(failure->find("yazma izni yok"), std::string::npos) << *failure;
     EXPECT_EQ(readfile(file), shopfile);
+}
+
+// With no settings file beside the program, "Kaydet" makes the user's own
+// settings folder, writes the file there and names it.
+TEST_F(ConnectionSettingsFile, SaveMakesTheUsersFolderAndNamesTheFile) {
+    const std::string folder = dir.file("ev/.config/hizlikdv");
+    const ayarmodul::DefaultLocation usual(dir.file("bin/PELTA.dll"), folder);
+    ScriptedUi ui;
+    ASSERT_TRUE(app::savefromdialog(ui, usual, server()));
+    const std::string saved = folder + platform::pathseparator + "PELTA.dll";
+    EXPECT_EQ(usual.build(), saved);
+    EXPECT_EQ(app::loadsettings(usual).server, "127.0.0.1");
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, texts::saved + saved);
+    EXPECT_FALSE(fs::exists(dir.path() / "bin" / "PELTA.dll"));
+}
+
+// A file where the user's settings folder should be: the box names the settings
+// file that could not be saved.
+TEST_F(ConnectionSettingsFile, FolderThatCannotBeMadeIsNamedWithTheFile) {
+    writefile(dir.file("ev"), "");
+    const ayarmodul::DefaultLocation usual(dir.file("PELTA.dll"), dir.file("ev/.config/hizlikdv"));
+    std::optional<std::string> failure = savefailure(usual);
+    ASSERT_TRUE(failure) << "saved under a file";
+    EXPECT_EQ(failure->rfind("Ayar dosyası kaydedilemedi: " + usual.build() + "\n", 0), 0u) << *failure;
+}
+
+// A refused write says what to do where the program is installed: on Windows a
+// writable folder or the administrator; on Linux the user's own settings folder
+// or --settings, and no word of Program Files.
+TEST(WriteReason, RefusedPermissionGivesThePlatformsAdvice) {
+    const std::string said = app::writereason(std::make_error_code(std::errc::permission_denied));
+    EXPECT_EQ(said.rfind("Buraya yazma izni yok: ", 0), 0u) << said;
+#ifdef _WIN32
+    EXPECT_NE(said.find("Program Files"), std::string::npos) << said;
+    EXPECT_NE(said.find("yönetici olarak"), std::string::npos) << said;
+#else
+    EXPECT_EQ(said.find("Program Files"), std::string::npos) << said;
+    EXPECT_EQ(said.find("yönetici olarak çalıştırın"), std::string::npos) << said;
+    EXPECT_NE(said.find("--settings"), std::string::npos) << said;
+    const std::optional<std::string> folder = platform::usersettingsfolder();
+    if (folder) {
+        EXPECT_NE(said.find(*folder), std::string::npos) << said;
+    }
+#endif
 }
 
 // A folder whose name the ANSI code page lacks (Cyrillic; on Windows the

@@ -3,6 +3,8 @@
 
 #include "app/check.h"
 #include "database/connection.h"
+#include "platform/settingsfolder.h"
+#include "settings/ayarmodul.h"
 #include "support/freshstart.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
@@ -10,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 namespace hizlikdv::testing {
@@ -53,6 +57,48 @@ TEST_F(Headless, HelpAndVersion) {
     EXPECT_EQ(run({"--version"}), 0);
     EXPECT_EQ(out.str().rfind("hizlikdv ", 0), 0u);
 }
+
+// --help says where the settings file is looked for when none is given: beside
+// the program, then (on Linux) in the user's settings folder.
+TEST_F(Headless, HelpNamesThePlacesOfTheSettings) {
+    EXPECT_EQ(run({"--help"}), 0);
+    const std::string help = out.str();
+    const std::vector<std::string> places = ayarmodul::DefaultLocation().places();
+    std::size_t at = 0;
+    for (const std::string& place : places) {
+        at = help.find(place, at);
+        ASSERT_NE(at, std::string::npos) << place << " in\n" << help;
+    }
+#ifndef _WIN32
+    EXPECT_EQ(places.size(), platform::usersettingsfolder() ? 2u : 1u);
+#endif
+}
+
+#ifndef _WIN32
+// Without --settings, and with no settings file beside the program, the run
+// reads the one in the user's settings folder and names it.
+TEST_F(Headless, WithoutSettingsReadsTheUsersFolder) {
+    if (std::filesystem::exists(ayarmodul::settingsfile())) GTEST_SKIP() << "a settings file lies beside the tests";
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::optional<std::string> kept = old ? std::optional<std::string>(old) : std::nullopt;
+    ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    const int missing = run({"--check"});
+    const std::string said = out.str();
+    std::filesystem::create_directories(dir.path() / "hizlikdv");
+    settingspath = dir.file("hizlikdv/PELTA.dll");
+    makeshopdb(db, {"'8'"}, {"'18'"});
+    usedb();
+    const int found = run({"--check"});
+    if (kept)
+        ::setenv("XDG_CONFIG_HOME", kept->c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(missing, 2);
+    EXPECT_NE(said.find("Ayar dosyası bulunamadı: " + settingspath), std::string::npos) << said;
+    EXPECT_EQ(found, 0) << out.str();
+    EXPECT_NE(out.str().find("urunler 18 -> 20: 1 satır değişecek"), std::string::npos) << out.str();
+}
+#endif
 
 TEST_F(Headless, ApplyPrintsOneLinePerStatementThenTheMessage) {
     makeshopdb(db, {"'8'", "'18'", "'18'"}, {"'8'"});

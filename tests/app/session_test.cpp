@@ -150,6 +150,25 @@ INSTANTIATE_TEST_SUITE_P(
                            {no},
                            {},
                            {{question}, "yok.db", std::nullopt, true, {}}},
+                      // A preview changes nothing: its No goes back to the window, which
+                      // shows no preview.
+                      Road{"PreviewNotConnectedNoGoesBackToTheWindow",
+                           [](World& w) {
+                               writesettings(w.settingspath, {{"veritabani", "1"}, {"ip", w.dir.file("yok.db")}});
+                           },
+                           {no},
+                           [](World& w) {
+                               w.session.preview();
+                               EXPECT_EQ(w.window.events, (std::vector<std::string>{"busy", "idle"}));
+                           },
+                           {{question}, "yok.db", std::nullopt, false, {}}},
+                      Road{"PreviewNotConnectedYesOpensTheSettings",
+                           [](World& w) {
+                               writesettings(w.settingspath, {{"veritabani", "1"}, {"ip", w.dir.file("yok.db")}});
+                           },
+                           {yes},
+                           [](World& w) { w.session.preview(); },
+                           {{question}, "yok.db", false, false, {}}},
                       Road{"DoneWithChanges",
                            [](World& w) { w.shop(); },
                            {},

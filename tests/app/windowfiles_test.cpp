@@ -208,6 +208,19 @@ TEST(About, NamesTheProgramVersionLicenceAndSettingsFile) {
                                             "\nMIT lisansı\nAyar dosyası: C:\\Program Files\\hizlikdv\\PELTA.dll");
 }
 
+// Where the settings are looked for, in order, when the system has a second place.
+TEST(About, ListsThePlacesOfTheSettingsInOrder) {
+    ayarmodul::DefaultLocation usual("/usr/bin/PELTA.dll", "/home/ali/.config/hizlikdv");
+    const std::string user = std::string("/home/ali/.config/hizlikdv") + platform::pathseparator + "PELTA.dll";
+    EXPECT_EQ(app::abouttext(usual), std::string("HIZLI KDV DEĞİŞİMİ\nSürüm ") + HIZLIKDV_VERSION +
+                                         "\nMIT lisansı\nAyar dosyası: " + user +
+                                         "\n\nAyar dosyası bu sırayla aranır; ilk bulunan kullanılır:\n"
+                                         "1. /usr/bin/PELTA.dll (programın yanında)\n2. " +
+                                         user + " (kendi ayar klasörünüz)");
+    ayarmodul::DefaultLocation besideonly("C:\\hizlikdv\\PELTA.dll", std::nullopt);
+    EXPECT_EQ(app::settingsplaces(besideonly, "  "), "");
+}
+
 #ifdef _WIN32
 TEST(Guide, LiesBesideTheProgram) {
     EXPECT_EQ(app::guidepathfor("C:\\Program Files\\hizlikdv"), "C:\\Program Files\\hizlikdv\\kullanim.html");

@@ -8,7 +8,8 @@ set -euo pipefail
 cmake=$1 build=$2 source=$3 version=$4 id=$5
 
 root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+home=$(mktemp -d)  # a user's home folder, for the settings
+trap 'rm -rf "$root" "$home"' EXIT
 DESTDIR=$root "$cmake" --install "$build" --prefix /usr >/dev/null
 usr=$root/usr
 share=$usr/share
@@ -46,6 +47,24 @@ if [ -x "$usr/bin/hizlikdv" ]; then
   [ "$said" = "hizlikdv $version" ] || fail "hizlikdv --version says '$said', not 'hizlikdv $version'"
 else
   fail "usr/bin/hizlikdv is missing or not executable"
+fi
+
+# Where an installed program looks for its settings: no PELTA.dll beside it
+# (nothing lands there), so in the user's own settings folder, which --help
+# names after the program's; a relative XDG_CONFIG_HOME is ignored. The program
+# finds the file there and runs --check on it.
+if [ -x "$usr/bin/hizlikdv" ]; then
+  mkdir -p -m 0700 "$home/.config/hizlikdv"
+  python3 -c 'import sqlite3, sys; sqlite3.connect(sys.argv[1]).executescript(open(sys.argv[2]).read())' \
+    "$home/dukkan.db" "$source/scripts/demo.sql"
+  printf '[ayar]\r\nveritabani=1\r\nip=%s\r\n' "$home/dukkan.db" >"$home/.config/hizlikdv/PELTA.dll"
+  help=$(HOME=$home XDG_CONFIG_HOME=ayar "$usr/bin/hizlikdv" --help 2>&1) || fail "hizlikdv --help failed: $help"
+  places=$(grep -Eo '[0-9]\. [^ ]+PELTA\.dll' <<<"$help" | tr '\n' ' ')
+  [ "$places" = "1. $usr/bin/PELTA.dll 2. $home/.config/hizlikdv/PELTA.dll " ] ||
+    fail "hizlikdv --help does not name the program's folder, then ~/.config/hizlikdv: $help"
+  said=$(cd "$home" && HOME=$home XDG_CONFIG_HOME=ayar "$usr/bin/hizlikdv" --check </dev/null 2>&1) ||
+    fail "hizlikdv --check with the settings in ~/.config/hizlikdv gave status $?: $said"
+  grep -q '^grub 8 -> 10: 3 ' <<<"$said" || fail "hizlikdv --check did not read ~/.config/hizlikdv/PELTA.dll: $said"
 fi
 
 # One key of the [Desktop Entry] group, as written.

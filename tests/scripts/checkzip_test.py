@@ -46,8 +46,17 @@ GOOD = {
     "dukkan.db": b"SQLite format 3\0...",
     "kullanim.html": f"<html>{PICTURE}{PICTURE}</html>".encode(),
     "BENİOKU.txt": crlf("Okuyun: kullanim.html\n"),
-    "LICENSE.txt": crlf("MIT License\n\nCopyright\n"),
-    "THIRD-PARTY-NOTICES.txt": crlf("mingw-w64\nwinpthreads\nGCC RUNTIME LIBRARY EXCEPTION\nnlohmann-json\n"),
+    "LICENSE.txt": crlf("MIT Lisansı — Türkçe özet. Kullanabilirsiniz.
+
+MIT License
+
+Copyright
+"),
+    "THIRD-PARTY-NOTICES.txt": crlf("mingw-w64
+winpthreads
+GCC RUNTIME LIBRARY EXCEPTION
+nlohmann-json
+"),
 }
 
 # Each case: the files that differ from GOOD (None: left out), and a problem named.
@@ -69,6 +78,8 @@ CASES = {
     "a text not in UTF-8": ({"BENİOKU.txt": BOM + b"kullanim.html \xfd\r\n"}, "BENİOKU.txt: not UTF-8"),
     "no pointer to the guide": ({"BENİOKU.txt": crlf("Okuyun.\n")}, "BENİOKU.txt: does not point to kullanim.html"),
     "another licence": ({"LICENSE.txt": crlf("GPL\n")}, "LICENSE.txt: not the MIT licence"),
+    "the licence without its Turkish summary": ({"LICENSE.txt": crlf("MIT License\n\nCopyright\n")},
+                                                "LICENSE.txt: no Turkish summary above the English text"),
     "notices without winpthreads": ({"THIRD-PARTY-NOTICES.txt": crlf("mingw-w64\n")},
                                     "THIRD-PARTY-NOTICES.txt: nothing on winpthreads"),
     "the guide's pictures beside it": ({"kullanim.html": b'<img src="label1-windows.png">'},

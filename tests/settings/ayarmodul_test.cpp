@@ -1,16 +1,22 @@
 #include "settings/ayarmodul.h"
 
 #include "platform/programfolder.h"
+#include "platform/settingsfolder.h"
 #include "support/rowname.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 namespace hizlikdv::ayarmodul {
@@ -221,6 +227,165 @@ TEST(SettingsFile, LiesBesideTheProgram) {
 }
 
 TEST(SettingsFile, IsBuiltAnewAndTheSameEachTime) { EXPECT_EQ(settingsfile(), settingsfile()); }
+
+// Where the settings are looked for when none is named: the program's folder,
+// then the user's own settings folder.
+struct Place {
+    const char* name;
+    bool beside;         // a PELTA.dll lies beside the program
+    bool userfolder;     // the system has a settings folder of the user's (Linux)
+    bool inuserfolder;   // a PELTA.dll lies in it
+    const char* chosen;  // "beside" or "user"
+};
+
+void PrintTo(const Place& place, std::ostream* out) { *out << place.name; }
+
+class DefaultPlaces : public ::testing::TestWithParam<Place> {};
+
+TEST_P(DefaultPlaces, BesideTheProgramWinsElseTheUsersFolder) {
+    const Place& place = GetParam();
+    TempDir dir;
+    fs::create_directories(dir.path() / "bin");
+    fs::create_directories(dir.path() / "config" / "hizlikdv");
+    const std::string beside = dir.file("bin/PELTA.dll");
+    const std::string user = dir.file("config/hizlikdv") + platform::pathseparator + "PELTA.dll";
+    if (place.beside) writefile(beside, "[ayar]\r\n");
+    if (place.inuserfolder) writefile(user, "[ayar]\r\n");
+    std::optional<std::string> userfolder;
+    if (place.userfolder) userfolder = dir.file("config/hizlikdv");
+    DefaultLocation location(beside, userfolder);
+    EXPECT_EQ(location.build(), std::string(place.chosen) == "beside" ? beside : user);
+    const std::vector<std::string> places =
+        place.userfolder ? std::vector<std::string>{beside, user} : std::vector<std::string>{beside};
+    EXPECT_EQ(location.places(), places);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DefaultPlaces,
+                         ::testing::Values(Place{"BesideWinsOverTheUsersFile", true, true, true, "beside"},
+                                           Place{"BesideWinsOverAnEmptyUserFolder", true, true, false, "beside"},
+                                           Place{"UsersFileWhenNoneBeside", false, true, true, "user"},
+                                           Place{"UsersFolderWhenNoFileAnywhere", false, true, false, "user"},
+                                           Place{"BesideOnlyWithoutAUserFolder", false, false, false, "beside"}),
+                         hizlikdv::testing::RowName{});
+
+// A file put beside the program while the program runs wins from then on.
+TEST(DefaultLocationTest, LooksAgainOnEveryBuild) {
+    TempDir dir;
+    const std::string beside = dir.file("PELTA.dll");
+    DefaultLocation location(beside, dir.file("config"));
+    EXPECT_NE(location.build(), beside);
+    writefile(beside, "[ayar]\r\n");
+    EXPECT_EQ(location.build(), beside);
+}
+
+// The user's folder is made on the first save, open to its owner alone; beside
+// the program nothing is made.
+TEST(DefaultLocationTest, MakesTheUsersFolderOnlyWhenItsFileIsInUse) {
+    TempDir dir;
+    const std::string folder = dir.file("ev/.config/hizlikdv");
+    DefaultLocation location(dir.file("PELTA.dll"), folder);
+    EXPECT_FALSE(location.makefolder());
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_FALSE(location.makefolder()) << "a folder that is there already";
+#ifndef _WIN32
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(dir.file("ev/.config").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+#endif
+
+    TempDir other;
+    writefile(other.file("PELTA.dll"), "[ayar]\r\n");
+    DefaultLocation beside(other.file("PELTA.dll"), other.file("config/hizlikdv"));
+    EXPECT_FALSE(beside.makefolder());
+    EXPECT_FALSE(fs::exists(other.path() / "config"));
+}
+
+TEST(DefaultLocationTest, AFileInTheWayOfTheFolderIsAnError) {
+    TempDir dir;
+    writefile(dir.file("config"), "");
+    DefaultLocation location(dir.file("PELTA.dll"), dir.file("config/hizlikdv"));
+#ifdef _WIN32
+    EXPECT_TRUE(location.makefolder());
+#else
+    EXPECT_EQ(location.makefolder(), std::errc::not_a_directory);
+#endif
+}
+
+#ifndef _WIN32
+// The rules of the XDG base directories, from the environment's two values.
+struct XdgCase {
+    const char* name;
+    const char* xdgconfighome;  // null: unset
+    const char* home;
+    std::optional<std::string> folder;
+};
+
+void PrintTo(const XdgCase& row, std::ostream* out) { *out << row.name; }
+
+class XdgRules : public ::testing::TestWithParam<XdgCase> {};
+
+TEST_P(XdgRules, GiveTheUsersSettingsFolder) {
+    const XdgCase& row = GetParam();
+    EXPECT_EQ(platform::usersettingsfolder(row.xdgconfighome, row.home), row.folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XdgRules,
+    ::testing::Values(XdgCase{"XdgConfigHomeWhenSet", "/srv/ayar", "/home/ali", "/srv/ayar/hizlikdv"},
+                      XdgCase{"DotConfigWhenUnset", nullptr, "/home/ali", "/home/ali/.config/hizlikdv"},
+                      XdgCase{"EmptyXdgConfigHomeIsIgnored", "", "/home/ali", "/home/ali/.config/hizlikdv"},
+                      XdgCase{"RelativeXdgConfigHomeIsIgnored", "ayar", "/home/ali", "/home/ali/.config/hizlikdv"},
+                      XdgCase{"TrailingSeparatorsDropped", "/srv/ayar//", "/home/ali/", "/srv/ayar/hizlikdv"},
+                      XdgCase{"HomeTrailingSeparatorDropped", nullptr, "/home/ali/", "/home/ali/.config/hizlikdv"},
+                      XdgCase{"NoFullPathAnywhere", "ayar", "", std::nullopt},
+                      XdgCase{"NothingSet", nullptr, nullptr, std::nullopt}),
+    hizlikdv::testing::RowName{});
+
+// An environment variable set for the length of a test.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// The program's location takes this process's environment.
+TEST(DefaultLocationTest, FollowsTheEnvironment) {
+    {
+        ScopedVariable xdg("XDG_CONFIG_HOME", "/srv/ayar");
+        EXPECT_EQ(DefaultLocation().places(),
+                  (std::vector<std::string>{settingsfile(), "/srv/ayar/hizlikdv/PELTA.dll"}));
+    }
+    ScopedVariable xdg("XDG_CONFIG_HOME", "");
+    ScopedVariable home("HOME", "/home/ali");
+    EXPECT_EQ(DefaultLocation().places(),
+              (std::vector<std::string>{settingsfile(), "/home/ali/.config/hizlikdv/PELTA.dll"}));
+}
+#else
+TEST(DefaultLocationTest, WindowsLooksBesideTheProgramOnly) {
+    EXPECT_EQ(platform::usersettingsfolder("C:\\ayar", "C:\\Users\\ali"), std::nullopt);
+    EXPECT_EQ(DefaultLocation().places(), std::vector<std::string>{settingsfile()});
+    EXPECT_EQ(DefaultLocation().build(), settingsfile());
+}
+#endif
 
 }  // namespace
 }  // namespace hizlikdv::ayarmodul

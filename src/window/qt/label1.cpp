@@ -160,6 +160,7 @@ void Label1::guarded(Handler&& handler) {
 Label1::Label1(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings, QWidget* parent)
     : QWidget(parent),
       openfile([](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }),
+      guide(app::guidepath()),
       ui_(ui),
       settings_(settings),
       sikistir_(new FaceButton(label1::sikistir, this)),
@@ -264,9 +265,11 @@ void Label1::openpreview(const std::string& report) {
 }
 
 void Label1::openguide() {
-    const std::string path = app::guidepath();
-    if (path.empty() || !QFileInfo(QString::fromStdString(path)).isFile() || !openfile(QString::fromStdString(path)))
+    const std::string& path = guide;
+    if (path.empty() || !QFileInfo(QString::fromStdString(path)).isFile())
         ui_.messagebox(texts::guidemissing + path, platform::style::critical, std::nullopt);
+    else if (!openfile(QString::fromStdString(path)))
+        ui_.messagebox(texts::guidenotopened + path, platform::style::critical, std::nullopt);
 }
 
 void Label1::showabout() { ui_.messagebox(app::abouttext(settings_), platform::style::information, std::nullopt); }

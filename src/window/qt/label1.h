@@ -94,6 +94,8 @@ public:
     // Opens a file or folder with the desktop's program for it; a test may
     // replace it. Returns false when nothing could open it.
     std::function<bool(const QString& path)> openfile;
+    // The guide that "Kullanım kılavuzu" opens (app::guidepath); a test may replace it.
+    std::string guide;
 
 protected:
     // The only window: closing it ends the program, as framekapat does; during a

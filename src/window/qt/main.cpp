@@ -58,7 +58,7 @@ int window(int argc, char** argv) {
     QApplication::setWindowIcon(hizlikdv::qtwindow::programicon());
     try {
         hizlikdv::qtwindow::QtUi ui;
-        hizlikdv::ayarmodul::BesideProgram settings;
+        hizlikdv::ayarmodul::DefaultLocation settings;
         hizlikdv::qtwindow::Label1 label1(ui, settings);
         label1.show();
         const int status = QApplication::exec();

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         return 64;
     }
     hizlikdv::qtwindow::QtUi ui;
-    hizlikdv::ayarmodul::BesideProgram settings;
+    hizlikdv::ayarmodul::DefaultLocation settings;
     hizlikdv::qtwindow::Label1 window(ui, settings);
     if (!grab(window, argv[1])) return 1;
     if (argc >= 3) {

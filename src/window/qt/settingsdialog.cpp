@@ -9,6 +9,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QShowEvent>
+#include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -21,7 +22,7 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 std::string text(const QLineEdit* edit) { return edit->text().toStdString(); }
 
 // "Name (*.a *.b)" from a name and patterns separated by ';'.
-QString filter(const char* name, const char* patterns) {
+QString filter(const std::string& name, const std::string& patterns) {
     return qs(name) + QStringLiteral(" (") + qs(patterns).replace(QLatin1Char(';'), QLatin1Char(' ')) +
            QLatin1Char(')');
 }
@@ -170,10 +171,9 @@ void SettingsDialog::enable() {
 }
 
 void SettingsDialog::browse() {
-    const QString filters = filter(texts::filteraccess, texts::filteraccesspatterns) + QStringLiteral(";;") +
-                            filter(texts::filtersqlite, texts::filtersqlitepatterns) + QStringLiteral(";;") +
-                            filter(texts::filterall, texts::filterallpatterns);
-    const QString chosen = askfile(filters);
+    QStringList filters;
+    for (const app::FileFilter& kind : app::databasefilters()) filters << filter(kind.name, kind.patterns);
+    const QString chosen = askfile(filters.join(QStringLiteral(";;")));
     if (!chosen.isEmpty()) path_->setText(chosen);
 }
 

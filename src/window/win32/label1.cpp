@@ -416,7 +416,8 @@ void Label1::openguide() {
     }
     const auto result =
         reinterpret_cast<INT_PTR>(ShellExecuteW(hwnd_, L"open", widen(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    if (result <= 32) ui_.messagebox(texts::guidemissing + path, platform::style::critical, std::nullopt);
+    // The file is there: what failed is finding a program for it.
+    if (result <= 32) ui_.messagebox(texts::guidenotopened + path, platform::style::critical, std::nullopt);
 }
 
 void Label1::showabout() {

@@ -34,7 +34,7 @@ std::vector<std::string> commandarguments() {
 
 int window(HINSTANCE instance, int show) {
     hizlikdv::win32window::Win32Ui ui;
-    hizlikdv::ayarmodul::BesideProgram settings;
+    hizlikdv::ayarmodul::DefaultLocation settings;
     hizlikdv::win32window::Label1 label1(ui, settings, instance);
     ui.owner(label1.hwnd());
     label1.show(show);

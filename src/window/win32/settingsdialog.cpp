@@ -111,10 +111,10 @@ void SettingsDialog::enablefields() {
 }
 
 void SettingsDialog::browse() {
-    const auto file = askopenfile(hwnd_, itemtext(hwnd_, IDC_PATH),
-                                  {{texts::filteraccess, texts::filteraccesspatterns},
-                                   {texts::filtersqlite, texts::filtersqlitepatterns},
-                                   {texts::filterall, texts::filterallpatterns}});
+    const std::vector<app::FileFilter> filters = app::databasefilters();
+    std::vector<FileType> types;
+    for (const app::FileFilter& kind : filters) types.emplace_back(kind.name.c_str(), kind.patterns.c_str());
+    const auto file = askopenfile(hwnd_, itemtext(hwnd_, IDC_PATH), types);
     if (file) SetDlgItemTextW(hwnd_, IDC_PATH, file->c_str());
 }
 

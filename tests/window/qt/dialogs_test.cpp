@@ -129,7 +129,7 @@ TEST_F(SettingsDialogTest, KaydetWritesWhatWriteiniWritesAndKeepsTheFileBefore) 
     QTest::mouseClick(child<QPushButton>(dialog, "kaydet"), Qt::LeftButton);
 
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].text, texts::saved);
+    EXPECT_EQ(ui.shown[0].text, texts::saved + settings.build());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(readfile(path + ".bak"), before);
 
@@ -283,7 +283,7 @@ TEST_F(SettingsDialogTest, EnterSavesEscapeCancelsTabFollowsTheFields) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         ASSERT_EQ(ui.shown.size(), 1u);
-        EXPECT_EQ(ui.shown[0].text, texts::saved);
+        EXPECT_EQ(ui.shown[0].text, texts::saved + settings.build());
     }
     SettingsDialog dialog(ui, settings, &window.session(), {false, {}});
     dialog.show();
@@ -294,7 +294,9 @@ TEST_F(SettingsDialogTest, EnterSavesEscapeCancelsTabFollowsTheFields) {
     EXPECT_EQ(ui.shown.size(), 1u) << "nothing said on Escape";
 }
 
-TEST_F(SettingsDialogTest, BrowseOffersAccessSqliteAndAllFiles) {
+// The dialog opens on every kind of database file, so that no .db file is
+// hidden; each kind and every file follow.
+TEST_F(SettingsDialogTest, BrowseOffersEveryDatabaseFirstThenEachKindAndAllFiles) {
     SettingsDialog dialog(ui, settings, &window.session(), {true, {}});
     QString offered;
     dialog.askfile = [&](const QString& filters) {
@@ -304,10 +306,11 @@ TEST_F(SettingsDialogTest, BrowseOffersAccessSqliteAndAllFiles) {
     QTest::mouseClick(child<QPushButton>(dialog, "gozat"), Qt::LeftButton);
     EXPECT_EQ(field(dialog, "ip")->text(), QString::fromStdString(db));
     const QStringList filters = offered.split(QStringLiteral(";;"));
-    ASSERT_EQ(filters.size(), 3) << offered.toStdString();
-    EXPECT_TRUE(filters[0].contains(QStringLiteral("*.mdb *.accdb")));
-    EXPECT_TRUE(filters[1].contains(QStringLiteral("*.db")));
-    EXPECT_TRUE(filters[2].endsWith(QStringLiteral("(*)")));
+    ASSERT_EQ(filters.size(), 4) << offered.toStdString();
+    EXPECT_EQ(filters[0], QStringLiteral("Veritabanı dosyaları (*.mdb *.accdb *.db *.sqlite *.sqlite3 *.db3)"));
+    EXPECT_EQ(filters[1], QStringLiteral("Access veritabanı (*.mdb *.accdb)"));
+    EXPECT_EQ(filters[2], QStringLiteral("SQLite veritabanı (*.db *.sqlite *.sqlite3 *.db3)"));
+    EXPECT_EQ(filters[3], QStringLiteral("Tüm dosyalar (*)"));
 }
 
 // A settings file saved as UTF-8: the window's message says so, and the dialog
@@ -399,6 +402,18 @@ TEST_F(MenuTest, GuideOpensTheInstalledFileOrSaysItIsMissing) {
         ASSERT_EQ(ui.shown.size(), 1u);
         EXPECT_EQ(ui.shown[0].text.rfind(texts::guidemissing, 0), 0u) << ui.shown[0].text;
     }
+}
+
+// The guide is there, but nothing on the computer opens HTML: the box says so
+// and gives the path to open by hand, rather than calling the guide missing.
+TEST_F(MenuTest, GuideThatNothingOpensIsGivenByItsPath) {
+    window.guide = dir.file("kullanim.html");
+    writefile(window.guide, "<html>");
+    window.openfile = [](const QString&) { return false; };
+    entry(texts::menuguide)->trigger();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, texts::guidenotopened + window.guide);
+    EXPECT_EQ(ui.shown[0].style, platform::style::critical);
 }
 
 TEST_F(MenuTest, SettingsEntryOpensTheDialogOnTheFile) {

@@ -267,7 +267,7 @@ TEST_F(RunningChange, FromAMissingSettingsFileToADoneChangeWithoutAnEditor) {
     EXPECT_EQ(startedwith, QString()) << "the dialog starts empty";
     ASSERT_GE(ui.shown.size(), 1u);
     EXPECT_NE(ui.shown[0].text.find(texts::createquestion), std::string::npos) << ui.shown[0].text;
-    EXPECT_EQ(ui.shown.back().text, texts::saved);
+    EXPECT_EQ(ui.shown.back().text, texts::saved + settings.build());
     EXPECT_TRUE(std::filesystem::exists(dir.file("PELTA.dll")));
     expectunchanged();
 

@@ -323,7 +323,7 @@ TEST_F(Win32Window, MissingSettingsFileIsOfferedToBeMadeAndTheChangeThenRuns) {
     EXPECT_EQ(ui.shown[0].style, platform::style::yesno + platform::style::critical);
     EXPECT_TRUE(opened);
     EXPECT_EQ(path, L"") << "the dialog starts empty";
-    EXPECT_EQ(ui.shown.back().text, texts::saved);
+    EXPECT_EQ(ui.shown.back().text, texts::saved + settings.build());
     EXPECT_EQ(kdvcolumn(db, "grub"), (std::vector<std::string>{"text:8", "text:18"}));
 
     ui.shown.clear();
@@ -383,7 +383,7 @@ TEST_F(Win32Window, SettingsDialogSavesAsWriteiniWouldKeepingCommentsAndABackup)
     ASSERT_TRUE(opened);
     EXPECT_FALSE(dialognamed(texts::settingstitle)) << "Kaydet left the dialog open";
     ASSERT_FALSE(ui.shown.empty());
-    EXPECT_EQ(ui.shown.back().text, texts::saved);
+    EXPECT_EQ(ui.shown.back().text, texts::saved + settings.build());
 
     // The same values saved by the settings module on a copy of the same file.
     const std::string copy = dir.file("kopya.dll");
@@ -721,12 +721,13 @@ std::vector<std::wstring> filetypes(HWND filedialog) {
     return names;
 }
 
-// Gözat offers Access, SQLite and all files, and puts the file chosen in the
-// path field.
+// Gözat opens on every database file at once (no .db file hidden), then offers
+// Access, SQLite and all files, and puts the file chosen in the path field.
 TEST_F(Win32Window, BrowseTakesTheFileChosenInTheOpenDialog) {
     makeshopdb(db, {"'8'"}, {"'8'"});
     std::vector<std::wstring> types;
     std::wstring path;
+    LRESULT selected = -1;
     bool opened = false, chosen = false;
     withsettingsdialog(
         main,
@@ -734,6 +735,7 @@ TEST_F(Win32Window, BrowseTakesTheFileChosenInTheOpenDialog) {
             press(dialog, IDC_BROWSE);
             if (HWND files = waitforfiledialog(dialog)) {
                 types = filetypes(files);
+                selected = SendMessageW(GetDlgItem(files, 0x470), CB_GETCURSEL, 0, 0);  // cmb1, the type list
                 chosen = choosefile(files, db);
             }
             path = itemtext(dialog, IDC_PATH);
@@ -744,10 +746,12 @@ TEST_F(Win32Window, BrowseTakesTheFileChosenInTheOpenDialog) {
     EXPECT_NO_THROW(window->rethrowpending());
     ASSERT_TRUE(opened);
     ASSERT_TRUE(chosen) << "no open dialog, or it did not take the file";
-    ASSERT_EQ(types.size(), 3u);
-    EXPECT_EQ(types[0].rfind(widen(texts::filteraccess), 0), 0u);
-    EXPECT_EQ(types[1].rfind(widen(texts::filtersqlite), 0), 0u);
-    EXPECT_EQ(types[2].rfind(widen(texts::filterall), 0), 0u);
+    ASSERT_EQ(types.size(), 4u);
+    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(types[0].rfind(widen(texts::filterdatabases), 0), 0u) << "opens on every database file";
+    EXPECT_EQ(types[1].rfind(widen(texts::filteraccess), 0), 0u);
+    EXPECT_EQ(types[2].rfind(widen(texts::filtersqlite), 0), 0u);
+    EXPECT_EQ(types[3].rfind(widen(texts::filterall), 0), 0u);
     EXPECT_TRUE(
         std::filesystem::equivalent(std::filesystem::u8path(win32window::narrow(path)), std::filesystem::u8path(db)))
         << win32window::narrow(path);
