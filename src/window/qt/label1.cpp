@@ -1,6 +1,7 @@
 #include "label1.h"
 
 #include "app/about.h"
+#include "app/databasename.h"
 #include "app/texts.h"
 #include "previewdialog.h"
 #include "progressdialog.h"
@@ -176,8 +177,14 @@ Label1::Label1(platform::UiServices& ui, const ayarmodul::SettingsLocation& sett
     setTabOrder(sikistir_, framekapat_);
     sikistir_->setFocus(Qt::OtherFocusReason);
     buildmenu();
+    updatetooltip();
 
-    connect(sikistir_, &QPushButton::clicked, this, [this] { guarded([this] { session_.click(); }); });
+    connect(sikistir_, &QPushButton::clicked, this, [this] {
+        guarded([this] {
+            session_.click();
+            updatetooltip();
+        });
+    });
     connect(framekapat_, &QPushButton::clicked, this, [this] { guarded([this] { session_.close(); }); });
 }
 
@@ -256,7 +263,12 @@ void Label1::hideprogress() { progress_.reset(); }
 void Label1::opensettings(const app::SettingsRequest& request) {
     SettingsDialog dialog(ui_, settings_, &session_, request, this);
     dialog.exec();
+    updatetooltip();
 }
+
+// The database that a press changes, on sikistir; read anew whenever the
+// settings may have changed (the dialog, or a click that made the file).
+void Label1::updatetooltip() { sikistir_->setToolTip(QString::fromStdString(app::buttontip(settings_))); }
 
 void Label1::openpreview(const std::string& report) {
     PreviewDialog dialog(ui_, QString::fromStdString(report), this);

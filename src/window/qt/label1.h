@@ -106,6 +106,7 @@ private:
     template <class Handler>
     void guarded(Handler&& handler);
     void buildmenu();
+    void updatetooltip();
 
     // The session's front end.
     void post(std::function<void()> task) override;

@@ -1,6 +1,7 @@
 #include "label1.h"
 
 #include "app/about.h"
+#include "app/databasename.h"
 #include "app/texts.h"
 #include "dialogids.h"
 #include "platform/failure.h"
@@ -11,6 +12,7 @@
 #include "settingsdialog.h"
 #include "wide.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -187,6 +189,43 @@ Label1::Label1(platform::UiServices& ui, const ayarmodul::SettingsLocation& sett
         throw;
     }
     focus_ = sikistir_;
+    maketooltip();
+}
+
+// A tooltip of its own over sikistir: an owned popup, so the window and its two
+// buttons stay as they are; it goes with the window.
+void Label1::maketooltip() {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    tooltip_ =
+        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance_, nullptr);
+    if (!tooltip_) return;
+    std::wstring text = widen(app::buttontip(settings_));
+    // The size that both the common controls of the manifest and the older ones
+    // that a program without it gets take.
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = hwnd_;
+    tool.uId = reinterpret_cast<UINT_PTR>(sikistir_);
+    tool.lpszText = text.data();
+    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    // A long path breaks into lines rather than running across the screen.
+    SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, scaled(420));
+}
+
+// The settings may have changed: after the settings dialog, and after a click
+// (which may have made the settings file).
+void Label1::updatetooltip() {
+    if (!tooltip_ || !sikistir_) return;
+    std::wstring text = widen(app::buttontip(settings_));
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = hwnd_;
+    tool.uId = reinterpret_cast<UINT_PTR>(sikistir_);
+    tool.lpszText = text.data();
+    SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 Label1::~Label1() {
@@ -241,7 +280,7 @@ LRESULT CALLBACK Label1::windowproc(HWND hwnd, UINT message, WPARAM wparam, LPAR
     if (!self) return DefWindowProcW(hwnd, message, wparam, lparam);
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->hwnd_ = self->sikistir_ = self->framekapat_ = self->focus_ = nullptr;
+        self->hwnd_ = self->sikistir_ = self->framekapat_ = self->focus_ = self->tooltip_ = nullptr;
         return DefWindowProcW(hwnd, message, wparam, lparam);
     }
     try {
@@ -303,7 +342,10 @@ LRESULT Label1::handlemessage(UINT message, WPARAM wparam, LPARAM lparam) {
 
 void Label1::command(int id) {
     switch (id) {
-    case control::sikistir: session_.click(); break;
+    case control::sikistir:
+        session_.click();
+        updatetooltip();
+        break;
     case control::framekapat: session_.close(); break;
     default: menucommand(id);
     }
@@ -400,6 +442,7 @@ void Label1::contextmenu(LPARAM where) {
 void Label1::opensettings(const app::SettingsRequest& request) {
     SettingsDialog dialog(instance_, hwnd_, ui_, settings_, &session_);
     dialog.run(request);
+    updatetooltip();
 }
 
 void Label1::openpreview(const std::string& report) {
