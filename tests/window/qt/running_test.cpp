@@ -148,6 +148,27 @@ TEST_F(RunningChange, ProgressWindowNamesTheLockAndDurdurRollsTheStepBack) {
     EXPECT_TRUE(button("sikistir")->isEnabled());
 }
 
+// sikistir's tooltip names the database that a press changes, read anew after
+// a click (the window was made before its settings), and so does the progress
+// window, under the step.
+TEST_F(RunningChange, TooltipAndProgressNameTheDatabase) {
+    EXPECT_EQ(button("sikistir")->toolTip(), QString::fromUtf8(texts::buttontipnone));
+    LockingProgram other(db);
+    QString seen;
+    Poll poll([&] {
+        seen = lockshown();
+        if (seen.isEmpty()) return false;
+        QTest::mouseClick(progress()->findChild<QPushButton*>(QStringLiteral("durdur")), Qt::LeftButton);
+        return true;
+    });
+    QTest::mouseClick(button("sikistir"), Qt::LeftButton);
+    EXPECT_NO_THROW(window.rethrowpending());
+    ASSERT_TRUE(poll.done()) << "no progress window named the lock";
+    EXPECT_TRUE(seen.startsWith(QString::fromStdString("Adım 1/4: grub %8 → %10\nVeritabanı: " + db + "\n")))
+        << seen.toStdString();
+    EXPECT_EQ(button("sikistir")->toolTip(), QString::fromStdString(texts::buttontip + db));
+}
+
 struct CloseRow {
     const char* name;
     int answer;  // to the question of KAPAT

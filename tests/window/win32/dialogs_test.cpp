@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +123,17 @@ protected:
         });
         return progress;
     }
+    // The text of sikistir's tooltip.
+    std::wstring tooltiptext() const {
+        std::wstring text(1024, L'\0');
+        TOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        tool.hwnd = main;
+        tool.uId = reinterpret_cast<UINT_PTR>(window->sikistir());
+        tool.lpszText = text.data();
+        SendMessageW(window->tooltip(), TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
+        return text.c_str();
+    }
     void expectthirdsteprolledback() {
         EXPECT_EQ(kdvcolumn(db, "grub"), (std::vector<std::string>{"text:10", "text:20"}));
         EXPECT_EQ(kdvcolumn(db, "urunler"), (std::vector<std::string>{"text:8", "text:18"}));
@@ -163,6 +176,29 @@ TEST_F(Win32Window, ProgressWindowNamesTheStepAndDurdurRollsItBack) {
     EXPECT_TRUE(contains(ui.shown[0].text, "geri alındı")) << ui.shown[0].text;
     EXPECT_FALSE(dialognamed(platform::programtitle)) << "the progress window stayed";
     EXPECT_TRUE(IsWindowEnabled(window->sikistir()));
+}
+
+// sikistir's tooltip names the database that a press changes, read anew after
+// a click (the window was made before its settings), and so does the progress
+// window, under the step.
+TEST_F(Win32Window, TooltipAndProgressNameTheDatabase) {
+    ASSERT_TRUE(window->tooltip());
+    EXPECT_EQ(tooltiptext(), widen(texts::buttontipnone));
+    slowshop();
+    std::wstring text;
+    {
+        Beside user([&] {
+            HWND progress = waitforstep(2);
+            if (!progress) return;
+            text = itemtext(progress, IDC_PROGRESSTEXT);
+            press(progress, IDC_DURDUR);
+        });
+        click();
+    }
+    EXPECT_NO_THROW(window->rethrowpending());
+    EXPECT_EQ(text.rfind(L"Adım 3/4: urunler %8 → %10\nVeritabanı: " + widen(db) + L"\n", 0), 0u)
+        << win32window::narrow(text);
+    EXPECT_EQ(tooltiptext(), widen(texts::buttontip + db));
 }
 
 TEST_F(Win32Window, ProgressWindowShowsWhileAnotherConnectionHoldsTheLock) {
@@ -479,13 +515,15 @@ TEST_P(TryConnection, ShowsTheDriversAnswer) {
 INSTANTIATE_TEST_SUITE_P(
     Engines, TryConnection,
     ::testing::Values(TryCase{"RealSqliteFile", true, true, "", false,
-                              [](const std::string& text) { return text == "Bağlantı kuruldu."; }},
+                              [](const std::string& text) {
+                                  return text.rfind("Bağlantı kuruldu: ", 0) == 0 && contains(text, "kayıt değişecek");
+                              }},
                       TryCase{"MissingDriver", false, false, "Olmayan Sürücü", true,
                               [](const std::string& text) {
                                   return contains(text, app::bitness() + " 'Olmayan Sürücü' kurulu değil");
                               }},
                       TryCase{"RefusedPort", false, false, "FreeTDS", true,
-                              [](const std::string& text) { return !text.empty() && text != "Bağlantı kuruldu."; }}),
+                              [](const std::string& text) { return text.rfind("Bağlantı kurulamadı:\n", 0) == 0; }}),
     RowName());
 
 struct EncodingCase {
