@@ -177,14 +177,11 @@ Label1::Label1(platform::UiServices& ui, const ayarmodul::SettingsLocation& sett
     setTabOrder(sikistir_, framekapat_);
     sikistir_->setFocus(Qt::OtherFocusReason);
     buildmenu();
-    updatetooltip();
+    // The tooltip is read when it is about to show, so that it names what the
+    // settings say then, whoever changed them.
+    sikistir_->installEventFilter(this);
 
-    connect(sikistir_, &QPushButton::clicked, this, [this] {
-        guarded([this] {
-            session_.click();
-            updatetooltip();
-        });
-    });
+    connect(sikistir_, &QPushButton::clicked, this, [this] { guarded([this] { session_.click(); }); });
     connect(framekapat_, &QPushButton::clicked, this, [this] { guarded([this] { session_.close(); }); });
 }
 
@@ -263,12 +260,15 @@ void Label1::hideprogress() { progress_.reset(); }
 void Label1::opensettings(const app::SettingsRequest& request) {
     SettingsDialog dialog(ui_, settings_, &session_, request, this);
     dialog.exec();
-    updatetooltip();
 }
 
-// The database that a press changes, on sikistir; read anew whenever the
-// settings may have changed (the dialog, or a click that made the file).
-void Label1::updatetooltip() { sikistir_->setToolTip(QString::fromStdString(app::buttontip(settings_))); }
+// sikistir's tooltip names the database that a press changes; QWidget shows it
+// once it is set.
+bool Label1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == sikistir_ && event->type() == QEvent::ToolTip)
+        guarded([this] { sikistir_->setToolTip(QString::fromStdString(app::buttontip(settings_))); });
+    return QWidget::eventFilter(watched, event);
+}
 
 void Label1::openpreview(const std::string& report) {
     PreviewDialog dialog(ui_, QString::fromStdString(report), this);

@@ -101,12 +101,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // On the window or on either button.
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // sikistir's tooltip, read as it is about to show.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     template <class Handler>
     void guarded(Handler&& handler);
     void buildmenu();
-    void updatetooltip();
 
     // The session's front end.
     void post(std::function<void()> task) override;

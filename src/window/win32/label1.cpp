@@ -193,7 +193,9 @@ Label1::Label1(platform::UiServices& ui, const ayarmodul::SettingsLocation& sett
 }
 
 // A tooltip of its own over sikistir: an owned popup, so the window and its two
-// buttons stay as they are; it goes with the window.
+// buttons stay as they are; it goes with the window. Its text is asked for
+// (TTN_GETDISPINFOW) each time it is about to show, so that it names what the
+// settings say then.
 void Label1::maketooltip() {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
@@ -201,7 +203,6 @@ void Label1::maketooltip() {
         CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance_, nullptr);
     if (!tooltip_) return;
-    std::wstring text = widen(app::buttontip(settings_));
     // The size that both the common controls of the manifest and the older ones
     // that a program without it gets take.
     TOOLINFOW tool{};
@@ -209,23 +210,17 @@ void Label1::maketooltip() {
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = hwnd_;
     tool.uId = reinterpret_cast<UINT_PTR>(sikistir_);
-    tool.lpszText = text.data();
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
     SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     // A long path breaks into lines rather than running across the screen.
     SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, scaled(420));
 }
 
-// The settings may have changed: after the settings dialog, and after a click
-// (which may have made the settings file).
-void Label1::updatetooltip() {
-    if (!tooltip_ || !sikistir_) return;
-    std::wstring text = widen(app::buttontip(settings_));
-    TOOLINFOW tool{};
-    tool.cbSize = TTTOOLINFOW_V2_SIZE;
-    tool.hwnd = hwnd_;
-    tool.uId = reinterpret_cast<UINT_PTR>(sikistir_);
-    tool.lpszText = text.data();
-    SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+// The tooltip's text, kept until it is asked for again.
+LRESULT Label1::tooltiptext(NMTTDISPINFOW& info) {
+    tooltiptext_ = widen(app::buttontip(settings_));
+    info.lpszText = tooltiptext_.data();
+    return 0;
 }
 
 Label1::~Label1() {
@@ -304,6 +299,12 @@ LRESULT Label1::handlemessage(UINT message, WPARAM wparam, LPARAM lparam) {
         }
         break;
     case WM_CONTEXTMENU: contextmenu(lparam); return 0;
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lparam);
+        if (tooltip_ && header->hwndFrom == tooltip_ && header->code == TTN_GETDISPINFOW)
+            return tooltiptext(*reinterpret_cast<NMTTDISPINFOW*>(lparam));
+        break;
+    }
     case wm_task: {
         std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lparam));
         (*task)();
@@ -342,10 +343,7 @@ LRESULT Label1::handlemessage(UINT message, WPARAM wparam, LPARAM lparam) {
 
 void Label1::command(int id) {
     switch (id) {
-    case control::sikistir:
-        session_.click();
-        updatetooltip();
-        break;
+    case control::sikistir: session_.click(); break;
     case control::framekapat: session_.close(); break;
     default: menucommand(id);
     }
@@ -442,7 +440,6 @@ void Label1::contextmenu(LPARAM where) {
 void Label1::opensettings(const app::SettingsRequest& request) {
     SettingsDialog dialog(instance_, hwnd_, ui_, settings_, &session_);
     dialog.run(request);
-    updatetooltip();
 }
 
 void Label1::openpreview(const std::string& report) {

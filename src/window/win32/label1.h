@@ -12,6 +12,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <exception>
 #include <functional>
 #include <memory>
@@ -104,7 +106,7 @@ private:
     void showabout();
     void drawbutton(const DRAWITEMSTRUCT& item) const;
     void maketooltip();
-    void updatetooltip();
+    LRESULT tooltiptext(NMTTDISPINFOW& info);
     int scaled(int pixels) const;
 
     // The session's front end.
@@ -128,10 +130,11 @@ private:
     HWND sikistir_ = nullptr;
     HWND framekapat_ = nullptr;
     HWND tooltip_ = nullptr;
-    HWND focus_ = nullptr;   // the button that gets the focus back when the window does
-    bool busy_ = false;      // a change or a preview is running
-    bool hadfocus_ = false;  // sikistir had the focus when it was put out of reach
-    bool quitting_ = false;  // a WM_QUIT came while the session waited
+    std::wstring tooltiptext_;  // what the tooltip shows; it reads it from here
+    HWND focus_ = nullptr;      // the button that gets the focus back when the window does
+    bool busy_ = false;         // a change or a preview is running
+    bool hadfocus_ = false;     // sikistir had the focus when it was put out of reach
+    bool quitting_ = false;     // a WM_QUIT came while the session waited
     std::unique_ptr<ProgressWindow> progress_;
     std::exception_ptr pending_;
     app::Session session_;

@@ -123,16 +123,16 @@ protected:
         });
         return progress;
     }
-    // The text of sikistir's tooltip.
+    // The text of sikistir's tooltip, asked for as the tooltip control asks
+    // for it before it shows.
     std::wstring tooltiptext() const {
-        std::wstring text(1024, L'\0');
-        TOOLINFOW tool{};
-        tool.cbSize = TTTOOLINFOW_V2_SIZE;
-        tool.hwnd = main;
-        tool.uId = reinterpret_cast<UINT_PTR>(window->sikistir());
-        tool.lpszText = text.data();
-        SendMessageW(window->tooltip(), TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
-        return text.c_str();
+        NMTTDISPINFOW info{};
+        info.hdr.hwndFrom = window->tooltip();
+        info.hdr.idFrom = reinterpret_cast<UINT_PTR>(window->sikistir());
+        info.hdr.code = TTN_GETDISPINFOW;
+        info.uFlags = TTF_IDISHWND;
+        SendMessageW(main, WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+        return info.lpszText ? info.lpszText : L"";
     }
     void expectthirdsteprolledback() {
         EXPECT_EQ(kdvcolumn(db, "grub"), (std::vector<std::string>{"text:10", "text:20"}));
@@ -178,13 +178,14 @@ TEST_F(Win32Window, ProgressWindowNamesTheStepAndDurdurRollsItBack) {
     EXPECT_TRUE(IsWindowEnabled(window->sikistir()));
 }
 
-// sikistir's tooltip names the database that a press changes, read anew after
-// a click (the window was made before its settings), and so does the progress
-// window, under the step.
+// sikistir's tooltip names the database that a press changes, read as it is
+// about to show (the window was made before its settings), and so does the
+// progress window, under the step.
 TEST_F(Win32Window, TooltipAndProgressNameTheDatabase) {
     ASSERT_TRUE(window->tooltip());
     EXPECT_EQ(tooltiptext(), widen(texts::buttontipnone));
     slowshop();
+    EXPECT_EQ(tooltiptext(), widen(texts::buttontip + db));
     std::wstring text;
     {
         Beside user([&] {
@@ -198,7 +199,6 @@ TEST_F(Win32Window, TooltipAndProgressNameTheDatabase) {
     EXPECT_NO_THROW(window->rethrowpending());
     EXPECT_EQ(text.rfind(L"Adım 3/4: urunler %8 → %10\nVeritabanı: " + widen(db) + L"\n", 0), 0u)
         << win32window::narrow(text);
-    EXPECT_EQ(tooltiptext(), widen(texts::buttontip + db));
 }
 
 TEST_F(Win32Window, ProgressWindowShowsWhileAnotherConnectionHoldsTheLock) {
