@@ -278,11 +278,30 @@ Result run(platform::UiServices& ui, const database::ConnectionSettings& setting
     return runtables(*connection::conn);
 }
 
-Result runtables(database::Connection& connection) {
-    Result result;
+namespace {
+
+Engine engineofconnection(database::Connection& connection) {
     std::string dbms;
     ignorefailure([&] { dbms = connection.dbmsname(); });
-    Engine engine = engineof(dbms);
+    return engineof(dbms);
+}
+
+}  // namespace
+
+long leftbehind(database::Connection& connection) {
+    const Engine engine = engineofconnection(connection);
+    long rows = 0;
+    for (const auto& table : rates::tables) {
+        TableCheck result{table.name, {}, {}, {}, {}, {}, 0, {}, {}};
+        readvalues(connection, engine, result);
+        for (const auto& count : result.nearmisses) rows += count.rows - count.match8 - count.match18;
+    }
+    return rows;
+}
+
+Result runtables(database::Connection& connection) {
+    Result result;
+    Engine engine = engineofconnection(connection);
     for (const auto& table : rates::tables) result.tables.push_back(checktable(connection, engine, table.name));
     return result;
 }

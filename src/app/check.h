@@ -69,6 +69,12 @@ Result run(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings
 // passes that.
 Result runtables(database::Connection& connection);
 
+// The rows of both tables whose kdv means 8 or 18 yet neither statement finds:
+// the near misses of runtables, counted alone (no row is read). The change's
+// worker asks it after the steps, on their connection. Raises Failure when a
+// table cannot be read.
+long leftbehind(database::Connection& connection);
+
 // The name column among a table's columns: ad, adi, urunadi and the like,
 // without regard to case or Turkish letters; nothing when none is.
 std::optional<std::string> namecolumn(const std::vector<std::string>& columns);

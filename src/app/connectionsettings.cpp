@@ -1,8 +1,10 @@
 #include "app/connectionsettings.h"
 
-#include "app/texts.h"
-
+#include "app/databasename.h"
 #include "app/filewrite.h"
+#include "app/rates.h"
+#include "app/texts.h"
+#include "app/vatchange.h"
 #include "database/adodb.h"
 #include "database/odbc.h"
 #include "platform/ascii.h"
@@ -164,15 +166,62 @@ void savesettings(const ayarmodul::SettingsLocation& location, const ConnectionS
     rewrite(file, what, [&](const std::string& fresh) { writekeys(file, fresh, s); });
 }
 
-std::string tryconnection(const ConnectionSettings& s) {
+namespace {
+
+long count(database::Connection& connection, const std::string& sql) {
+    database::Recordset records;
+    records.open(sql, connection);
+    return static_cast<long>(records.field(0).number());
+}
+
+// What the change needs of the database, looked at with the statements' own
+// names and comparisons: a table that cannot be counted, or whose kdv cannot be
+// compared, is named with the driver's reason.
+Trial lookat(database::Connection& connection, const std::string& name) {
+    std::string found, problems;
+    long changing = 0;
+    for (std::size_t t = 0; t < rates::tables.size(); ++t) {
+        const rates::Table& table = rates::tables[t];
+        const std::string caption = rates::tablecaption(table.name);
+        long rows = 0;
+        if (auto failure =
+                ignorefailure([&] { rows = count(connection, std::string("SELECT COUNT(*) FROM ") + table.name); })) {
+            problems +=
+                "\n- " + caption + " tablosu bulunamadı ya da okunamadı: " + vatchange::oneline(failure->description());
+            continue;
+        }
+        found += (found.empty() ? "" : ", ") + grouped(rows) + " " + table.counted;
+        auto failure = ignorefailure([&] {
+            for (std::size_t r = 0; r < rates::rates.size(); ++r)
+                changing += vatchange::matching(connection, t * rates::rates.size() + r);
+        });
+        if (failure)
+            problems += "\n- " + caption + " tablosunun kdv sütunu bulunamadı ya da okunamadı: " +
+                        vatchange::oneline(failure->description());
+    }
+    std::string text = texts::connectedto + name;
+    if (!found.empty()) text += " — " + found;
+    if (problems.empty()) {
+        text += "; " + (changing > 0 ? grouped(changing) + " kayıt değişecek" : std::string("değişecek kayıt yok"));
+        return {Trial::Verdict::ready, text};
+    }
+    text += "\n\nDeğişikliğin gerektirdiği yer bu veritabanında eksik:" + problems +
+            "\n\nDoğru veritabanının seçildiğinden emin olun.";
+    return {Trial::Verdict::lacking, text};
+}
+
+}  // namespace
+
+Trial tryconnection(const ConnectionSettings& s) {
     database::Connection trial;
     try {
         database::open(trial, s);
     } catch (const Failure& failure) {
-        return "Bağlantı kurulamadı:\n" + failure.description();
+        return {Trial::Verdict::notconnected, "Bağlantı kurulamadı:\n" + failure.description()};
     }
+    Trial result = lookat(trial, databasename(s));
     ignorefailure([&] { trial.close(); });
-    return texts::connected;
+    return result;
 }
 
 std::vector<std::string> installeddrivers() {

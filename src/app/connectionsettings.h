@@ -40,12 +40,27 @@ std::string odbcnote(const ConnectionSettings& settings);
 // be written, why, and that it was left as it was.
 void savesettings(const ayarmodul::SettingsLocation& location, const ConnectionSettings& settings);
 
+// What "Bağlantıyı sına" found.
+struct Trial {
+    enum class Verdict {
+        ready,         // connected, and both tables have their kdv column
+        lacking,       // connected, but a table or its kdv column cannot be read
+        notconnected,  // the connection failed
+    };
+    Verdict verdict = Verdict::notconnected;
+    // "Bağlantı kuruldu: <database> — 12 ürün grubu, 1.240 ürün; 312 kayıt
+    // değişecek", with what is missing under it; or "Bağlantı kurulamadı:" and
+    // the reason. Never a password.
+    std::string text;
+};
+
 // Opens a connection of its own with the values as given, as opendatabase opens
-// them (database::open; an odbc value, when the values hold one, included), runs
-// nothing, and closes it. "Bağlantı kuruldu." or the reason in Turkish; never a
-// password. Waits for the server at most the login timeout (15 s): call it off
-// the user-interface thread.
-std::string tryconnection(const ConnectionSettings& settings);
+// them (database::open; an odbc value, when the values hold one, included),
+// counts the rows of the two tables and those that the four statements would
+// change, with their own comparisons, changes nothing, and closes it. Waits for
+// the server at most the login timeout (15 s): call it off the user-interface
+// thread.
+Trial tryconnection(const ConnectionSettings& settings);
 
 // The ODBC drivers that this program can use (those of its own bitness).
 std::vector<std::string> installeddrivers();

@@ -5,8 +5,8 @@
 
 namespace hizlikdv::app {
 
-std::string previewtext(const check::Result& result) {
-    std::string text;
+std::string previewtext(const check::Result& result, const std::string& databaselines) {
+    std::string text = databaselines.empty() ? "" : databaselines + "\n\n";
     for (const auto& line : result.lines()) text += line + "\n";
     return text;
 }

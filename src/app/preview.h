@@ -8,8 +8,9 @@
 
 namespace hizlikdv::app {
 
-// The report that --check prints, lines ended by '\n'.
-std::string previewtext(const check::Result& result);
+// The report that --check prints, lines ended by '\n', under the lines that
+// name the database (databaselines) and an empty line, when there are any.
+std::string previewtext(const check::Result& result, const std::string& databaselines = {});
 
 // The bytes of a saved report: the UTF-8 mark, then text with every line end
 // (LF, CR LF or CR) written as lineend.

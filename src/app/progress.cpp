@@ -17,7 +17,11 @@ std::string wholeseconds(double seconds) {
 }  // namespace
 
 std::string progresstext(const runner::Status& status, bool stopping) {
-    std::string text = status.step ? rates::steptitle(*status.step) : texts::connecting;
+    std::string text = status.counting ? texts::counting
+                       : status.step   ? rates::steptitle(*status.step)
+                                       : texts::connecting;
+    if (!status.database.empty()) text += "\n" + (texts::databaseline + status.database);
+    if (status.counting) return text;
     text += "\n" + wholeseconds(status.seconds) + " sn";
     if (status.locked) text += std::string("\n") + texts::lockwait;
     if (stopping) text += std::string("\n") + texts::stopping;

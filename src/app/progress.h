@@ -14,9 +14,11 @@ namespace hizlikdv::app {
 inline constexpr auto progressdelay = std::chrono::milliseconds(500);
 
 // The lines of the progress window, one to a line: the step title (or
-// "Bağlanılıyor…" while no step runs), the whole seconds elapsed ("12 sn"), and
-// the lock sentence when the step waits on a lock; once a stop has been asked
-// for, the sentence that says the running step is being rolled back.
+// "Bağlanılıyor…" while no step runs), "Veritabanı: <name>" once the settings
+// have been read, the whole seconds elapsed ("12 sn"), and the lock sentence
+// when the step waits on a lock; once a stop has been asked for, the sentence
+// that says the running step is being rolled back. While the rows that the
+// steps left are counted, that sentence and the database alone.
 std::string progresstext(const runner::Status& status, bool stopping = false);
 
 // The one-line progress of the headless run on a terminal: "grub 8 -> 10: 3 sn",

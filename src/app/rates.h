@@ -18,11 +18,12 @@ struct Rate {
 inline constexpr std::array<Rate, 2> rates{{{"8", "10"}, {"18", "20"}}};
 
 struct Table {
-    const char* name;   // as the database names it
-    const char* owner;  // as the shop's owner knows it
+    const char* name;     // as the database names it
+    const char* owner;    // as the shop's owner knows it
+    const char* counted;  // after a count: "12 ürün grubu"
 };
 
-inline constexpr std::array<Table, 2> tables{{{"grub", "Ürün grupları"}, {"urunler", "Ürünler"}}};
+inline constexpr std::array<Table, 2> tables{{{"grub", "Ürün grupları", "ürün grubu"}, {"urunler", "Ürünler", "ürün"}}};
 
 // A step: one rate in one table.
 struct Step {

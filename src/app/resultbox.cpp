@@ -1,5 +1,6 @@
 #include "app/resultbox.h"
 
+#include "app/databasename.h"
 #include "app/settingsencoding.h"
 #include "app/texts.h"
 #include "platform/fspath.h"
@@ -31,6 +32,30 @@ std::string lines(const vatchange::Report& report) {
     return text + kept(report);
 }
 
+// Every step ran and changed no row: one sentence says it, and the note stays.
+std::string nothingleft(const vatchange::Report& report) {
+    std::string text = std::string(texts::nothingleft) + "\n";
+    if (!report.note.empty()) text += "Not: " + vatchange::oneline(report.note) + "\n";
+    return text;
+}
+
+// The rows that look like 8 or 18 and were left as they were, and where the
+// preview lists them.
+std::string leftbehindline(long rows) {
+    return "Değiştirilmeyen " + grouped(rows) +
+           " kayıt kaldı: kdv değerleri 8 ya da 18'e benziyor ama başka türlü yazılmış (\"08\", \" 8\", "
+           "\"8.0\" gibi). Hangileri olduğunu menüdeki \"" +
+           texts::previewtitle + "\" listeler.";
+}
+
+// The lines under the system's text and the counts.
+std::string afterlines(const AfterChange& after) {
+    std::string text = after.databaselines;
+    if (after.leftbehind && *after.leftbehind > 0)
+        text += (text.empty() ? "" : "\n") + leftbehindline(*after.leftbehind);
+    return text;
+}
+
 std::string interrupted(const vatchange::Report& report) {
     std::string text = "İŞLEM DURDURULDU\n\n" + lines(report) + "\n";
     if (report.stoppedat + 1 < rates::stepcount) text += "Sonraki adımlar yapılmadı. ";
@@ -53,7 +78,9 @@ std::string resultline(const vatchange::Report& report, std::size_t step) {
 
 std::string resultmessage(const vatchange::Report& report) {
     switch (report.outcome) {
-    case vatchange::Outcome::done: return "İŞLEMİNİZ YAPILDI\n\n" + lines(report);
+    case vatchange::Outcome::done:
+        if (report.changed() == 0) return "İŞLEMİNİZ YAPILDI\n\n" + nothingleft(report);
+        return "İŞLEMİNİZ YAPILDI\n\n" + lines(report);
     case vatchange::Outcome::statementsfailed:
         if (report.noneran()) return "İŞLEM YAPILAMADI\n\n" + lines(report) + "\nHiçbir kayıt değiştirilmedi.";
         return "İŞLEM TAMAMLANAMADI\n\n" + lines(report) +
@@ -81,8 +108,12 @@ int resultstyle(const vatchange::Report& report) {
     }
 }
 
-EndBox endbox(const vatchange::Report& report, const std::string& settingsfile) {
+EndBox endbox(const vatchange::Report& report, const std::string& settingsfile, const AfterChange& after) {
     EndBox box{resultmessage(report), resultstyle(report)};
+    if (const std::string below = afterlines(after); !below.empty()) {
+        while (!box.text.empty() && box.text.back() == '\n') box.text.pop_back();
+        box.text += "\n\n" + below;
+    }
     if (report.outcome != vatchange::Outcome::notconnected) return box;
     std::error_code error;
     if (!std::filesystem::exists(platform::fspath(settingsfile), error)) {

@@ -1,10 +1,13 @@
 #include "app/runner.h"
 
+#include "app/databasename.h"
 #include "database/adodb.h"
 #include "database/connection.h"
 #include "database/connstring.h"
 #include "platform/ascii.h"
 #include "platform/filelocks.h"
+
+#include <utility>
 
 namespace hizlikdv::runner {
 
@@ -32,8 +35,9 @@ std::string databasefileof(const database::Connection& connection) {
 
 }  // namespace
 
-Runner::Runner(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings, Listener& listener)
-    : ui_(ui), settings_(settings), listener_(listener) {}
+Runner::Runner(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings, Listener& listener,
+               Afterwards afterwards)
+    : ui_(ui), settings_(settings), listener_(listener), afterwards_(std::move(afterwards)) {}
 
 Runner::~Runner() {
     if (worker_.joinable()) {
@@ -55,12 +59,34 @@ void Runner::work() {
     };
     hooks.stop = [this] { return cancelled_.load(); };
     try {
-        report_ = vatchange::run(ui_, settings_, hooks);
+        settingsread_ = database::readsettings(settings_);
+        {
+            std::lock_guard guard(lock_);
+            database_ = app::databasename(settingsread_);
+        }
+        report_ = vatchange::run(ui_, settingsread_, hooks);
+        afterwards();
     } catch (...) {
         raised_ = std::current_exception();
     }
     ended();
     listener_.finished();
+}
+
+// The hook may be stopped as a step is: the cancel reaches its statement.
+void Runner::afterwards() {
+    database::Connection& connection = *connection::conn;
+    const auto outcome = report_->outcome;
+    if (!afterwards_ || cancelled_ || !connection.isopen() || outcome == vatchange::Outcome::notconnected ||
+        outcome == vatchange::Outcome::interrupted)
+        return;
+    {
+        std::lock_guard guard(lock_);
+        counting_ = true;
+        running_ = &connection;
+    }
+    afterwards_(connection, *report_);
+    ended();
 }
 
 void Runner::started(std::size_t step) {
@@ -77,6 +103,7 @@ void Runner::ended() {
     std::lock_guard guard(lock_);
     step_.reset();
     running_ = nullptr;
+    counting_ = false;
 }
 
 void Runner::cancel() noexcept {
@@ -90,6 +117,8 @@ Status Runner::status() const {
     Status status;
     {
         std::lock_guard guard(lock_);
+        status.database = database_;
+        status.counting = counting_;
         if (!step_) return status;
         status.step = step_;
         status.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - since_).count();

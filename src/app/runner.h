@@ -5,20 +5,19 @@
 #pragma once
 
 #include "app/vatchange.h"
+#include "database/connectionsettings.h"
 #include "platform/uiservices.h"
 #include "settings/ayarmodul.h"
 
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
-
-namespace hizlikdv::database {
-class Connection;
-}
 
 namespace hizlikdv::runner {
 
@@ -38,13 +37,21 @@ struct Status {
     std::optional<std::size_t> step;  // the step that runs; nothing while connecting or when over
     double seconds = 0;               // since that step started
     bool locked = false;              // another program holds the database file's lock that the step waits for
+    std::string database;             // the database that the settings name (app::databasename); empty until read
+    bool counting = false;            // the steps are over, and the afterwards hook runs
 };
+
+// What a run does on its worker once the steps are over and before it
+// finishes, on the connection that they ran on: given the report, when the run
+// connected and was not cancelled.
+using Afterwards = std::function<void(database::Connection& connection, const vatchange::Report& report)>;
 
 class Runner {
 public:
     // The UI services are called on the worker thread (the question of a failed
-    // database-file connection).
-    Runner(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings, Listener& listener);
+    // database-file connection). The settings are read once, on the worker.
+    Runner(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings, Listener& listener,
+           Afterwards afterwards = {});
     // Cancels a run that still goes, and waits for it.
     ~Runner();
     Runner(const Runner&) = delete;
@@ -69,21 +76,30 @@ public:
     // the program by raising).
     vatchange::Report wait();
 
+    // The settings that the run read; empty ones before it read them, or when
+    // reading them raised. Read it once wait() has returned.
+    const database::ConnectionSettings& settingsread() const { return settingsread_; }
+
 private:
     void work();
+    void afterwards();
     void started(std::size_t step);
     void ended();
 
     platform::UiServices& ui_;
     const ayarmodul::SettingsLocation& settings_;
     Listener& listener_;
+    Afterwards afterwards_;
     std::atomic<bool> cancelled_{false};
+    database::ConnectionSettings settingsread_;  // the worker's until it has finished
 
     mutable std::mutex lock_;  // guards what follows
     std::optional<std::size_t> step_;
     std::chrono::steady_clock::time_point since_;
     database::Connection* running_ = nullptr;
     std::string sqlitefile_;  // the database file, when SQLite's locks can be looked at
+    std::string database_;    // Status::database
+    bool counting_ = false;   // Status::counting
 
     std::optional<vatchange::Report> report_;
     std::exception_ptr raised_;

@@ -1,11 +1,14 @@
 #include "app/session.h"
 
 #include "app/check.h"
+#include "app/databasename.h"
 #include "app/preview.h"
 #include "app/progress.h"
 #include "app/resultbox.h"
 #include "app/settingsform.h"
 #include "app/texts.h"
+#include "database/connection.h"
+#include "platform/programfolder.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -41,6 +44,15 @@ private:
 std::string questionwithreason(const std::string& question, const std::string& reason) {
     if (reason.empty()) return question;
     return question + "\n\n" + reason;
+}
+
+int trialstyle(const Trial& trial) {
+    switch (trial.verdict) {
+    case Trial::Verdict::ready: return platform::style::information;
+    case Trial::Verdict::lacking: return platform::style::warning;
+    case Trial::Verdict::notconnected: break;
+    }
+    return platform::style::critical;
 }
 
 }  // namespace
@@ -149,8 +161,17 @@ void Session::click() {
     WorkerUi worker(*this);
     Finished finished(frontend_);
     vatchange::Report report;
+    AfterChange after;
     {
-        runner::Runner run(worker, settings_, finished);
+        // After the steps, on their connection: the rows that they left, counted
+        // cheaply (no row is read). A count that fails leaves the line out.
+        std::optional<long> leftbehind;
+        auto count = [&leftbehind](database::Connection& connection, const vatchange::Report& done) {
+            if (done.outcome != vatchange::Outcome::done && done.outcome != vatchange::Outcome::statementsfailed)
+                return;
+            ignorefailure([&] { leftbehind = check::leftbehind(connection); });
+        };
+        runner::Runner run(worker, settings_, finished, count);
         running_ = &run;
         progressshown_ = stopping_ = closing_ = false;
         struct Over {
@@ -165,10 +186,12 @@ void Session::click() {
         run.start();
         frontend_.pump([&] { return finished.done(); }, [&] { tick(run, started, worker); });
         report = run.wait();  // the runner's destructor cancels and waits, should this raise
+        after.databaselines = databaselines(run.settingsread(), platform::programfolder());
+        after.leftbehind = leftbehind;
     }
     if (frontend_.leaving()) return;
     if (closing_) ui_.endprogram();
-    end(report, worker);
+    end(report, after, worker);
 }
 
 // While the change runs: the cancel said again once a stop is wanted (a cancel
@@ -189,13 +212,13 @@ void Session::tick(runner::Runner& run, std::chrono::steady_clock::time_point st
 // with the reason in it: the question has said why, and a box would say it
 // again. A change that ran all the same (on an earlier connection) tells first
 // what it did.
-void Session::end(const vatchange::Report& report, const WorkerUi& worker) {
+void Session::end(const vatchange::Report& report, const AfterChange& after, const WorkerUi& worker) {
     const SettingsRequest wanted{false, worker.wantedreason()};
     if (worker.settingswanted() && report.outcome == vatchange::Outcome::notconnected) {
         frontend_.opensettings(wanted);
         return;
     }
-    const EndBox box = endbox(report, settings_.build());
+    const EndBox box = endbox(report, settings_.build(), after);
     const int answer = ui_.messagebox(box.text, box.style, std::nullopt);
     if (box.offerscreate && answer == platform::answer::yes)
         frontend_.opensettings({true, {}});
@@ -256,7 +279,10 @@ void Session::preview() {
     std::string report;
     try {
         BusyState busy(*this);
-        offthread([&] { report = previewtext(check::run(worker, settings_)); });
+        offthread([&] {
+            const database::ConnectionSettings values = database::readsettings(settings_);
+            report = previewtext(check::run(worker, values), databaselines(values, platform::programfolder()));
+        });
     } catch (const BackToWindow&) {
         return;
     }
@@ -272,16 +298,15 @@ void Session::tryconnection(const ConnectionSettings& values) {
         ui_.messagebox(problemstext(problems), platform::style::critical, std::string(texts::trybutton));
         return;
     }
-    std::string answer;
+    Trial trial;
     trying_ = true;
     struct Done {
         bool& flag;
         ~Done() { flag = false; }
     } done{trying_};
-    offthread([&] { answer = app::tryconnection(values); });
+    offthread([&] { trial = app::tryconnection(values); });
     if (frontend_.leaving()) return;
-    const int style = answer == texts::connected ? platform::style::information : platform::style::critical;
-    ui_.messagebox(answer, style, std::string(texts::trybutton));
+    ui_.messagebox(trial.text, trialstyle(trial), std::string(texts::trybutton));
 }
 
 }  // namespace hizlikdv::app

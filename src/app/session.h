@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/connectionsettings.h"
+#include "app/resultbox.h"
 #include "app/runner.h"
 #include "app/vatchange.h"
 #include "platform/uiservices.h"
@@ -94,7 +95,7 @@ private:
     class BusyState;
 
     void tick(runner::Runner& run, std::chrono::steady_clock::time_point started, const WorkerUi& worker);
-    void end(const vatchange::Report& report, const WorkerUi& worker);
+    void end(const vatchange::Report& report, const AfterChange& after, const WorkerUi& worker);
 
     platform::UiServices& ui_;
     const ayarmodul::SettingsLocation& settings_;

@@ -32,12 +32,23 @@ std::string problemstext(const std::vector<std::string>& problems) {
 }
 
 bool savefromdialog(platform::UiServices& ui, const ayarmodul::SettingsLocation& location,
-                    const ConnectionSettings& values) {
+                    const ConnectionSettings& values, const Offthread& offthread) {
     const std::vector<std::string> problems = validate(values);
     if (!problems.empty()) {
         say(ui, problemstext(problems), platform::style::critical);
         return false;
     }
+    Trial trial;
+    const std::function<void()> job = [&] { trial = tryconnection(values); };
+    if (offthread)
+        offthread(job);
+    else
+        job();
+    if (trial.verdict == Trial::Verdict::lacking &&
+        ui.messagebox(trial.text + "\n\n" + texts::savelackingquestion,
+                      platform::style::yesno + platform::style::warning,
+                      std::string(texts::settingstitle)) != platform::answer::yes)
+        return false;
     try {
         savesettings(location, values);
     } catch (const Failure& failure) {

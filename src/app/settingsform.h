@@ -8,6 +8,7 @@
 #include "platform/uiservices.h"
 #include "settings/ayarmodul.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,18 @@ std::vector<FileFilter> databasefilters();
 // The problems of validate, one to a line.
 std::string problemstext(const std::vector<std::string>& problems);
 
-// "Kaydet": checks the values, writes them and says so, naming the file; a problem or a file that
-// cannot be written is said in a box instead. True when saved: the dialog closes.
+// Runs job while the dialog's window lives on, and raises what job raised
+// (Session::offthread); empty: job runs where it is called.
+using Offthread = std::function<void(const std::function<void()>& job)>;
+
+// "Kaydet": checks the values, tries them (tryconnection, through offthread),
+// writes them and says so, naming the file. A problem or a file that cannot be written is said in
+// a box instead; a database that lacks a table or column that the change needs
+// is named and the save asked for first (a connection that fails is no reason
+// not to save: the server may be down for now). True when saved: the dialog
+// closes.
 bool savefromdialog(platform::UiServices& ui, const ayarmodul::SettingsLocation& location,
-                    const ConnectionSettings& values);
+                    const ConnectionSettings& values, const Offthread& offthread = {});
 
 // When the settings file was saved as UTF-8: says so and offers to save it again
 // in Windows-1254. True when it was saved again (the dialog reads it anew).

@@ -16,6 +16,8 @@ inline constexpr const char* connecting = "Bağlanılıyor…";
 inline constexpr const char* lockwait = "Veritabanı kilitli, başka bir program kullanıyor olabilir; bekleniyor…";
 // Under the progress once Durdur (or KAPAT answered Yes) has asked the run to stop.
 inline constexpr const char* stopping = "Durduruluyor; çalışan adım geri alınıyor…";
+// After the steps, while the rows that they left are counted.
+inline constexpr const char* counting = "Değiştirilmeden kalan kayıtlar sayılıyor…";
 // KAPAT while a change runs (yes/no, question icon).
 inline constexpr const char* closequestion = "İşlem sürüyor. Durdurup kapatılsın mı?";
 
@@ -35,8 +37,11 @@ inline constexpr const char* userlabel = "Kullanıcı adı:";
 inline constexpr const char* passwordlabel = "Şifre:";
 inline constexpr const char* driverlabel = "ODBC sürücüsü:";
 inline constexpr const char* trybutton = "Bağlantıyı sına";
-// Its answer when the connection opened.
-inline constexpr const char* connected = "Bağlantı kuruldu.";
+// Its answer when the connection opened: then the database, what it holds, and
+// what the change would do there or what it lacks for it.
+inline constexpr const char* connectedto = "Bağlantı kuruldu: ";
+// Asked by Kaydet when the database lacks a table or column that the change needs.
+inline constexpr const char* savelackingquestion = "Bu ayarlar yine de kaydedilsin mi?";
 // Above the fields when the dialog opens after a failed connection.
 inline constexpr const char* failedreason = "Veritabanına bağlanılamadı:";
 inline constexpr const char* savebutton = "Kaydet";
@@ -59,6 +64,19 @@ inline constexpr const char* saved = "Ayarlar kaydedildi: ";
 // The settings file is missing: the error box adds this question (yes/no);
 // Yes opens the dialog with empty values.
 inline constexpr const char* createquestion = "Ayar dosyası şimdi oluşturulsun mu?";
+
+// Which database: in the end box, the preview and the progress window, then
+// the sentence for the sample database that comes with the program.
+inline constexpr const char* databaseline = "Veritabanı: ";
+inline constexpr const char* sampledatabase =
+    "Bu, programla gelen örnek dükkânın veritabanı (denemek için). Kendi veritabanınızı sağ tıklayıp "
+    "\"Bağlantı ayarları…\" ile seçin.";
+// The tooltip of sikistir: the database that a press changes, or that none is set.
+inline constexpr const char* buttontip = "Değiştirilecek veritabanı: ";
+inline constexpr const char* buttontipnone = "Veritabanı seçilmedi: sağ tıklayıp \"Bağlantı ayarları…\" ile seçin.";
+
+// The end box of a change, under the system's text and the steps' counts.
+inline constexpr const char* nothingleft = "Değiştirilecek kayıt kalmamıştı; oranlar zaten güncel.";
 
 // The preview window.
 inline constexpr const char* previewtitle = "Önizleme (değiştirmeden kontrol)";

@@ -246,9 +246,6 @@ Report runstatements(database::Connection& connection, const std::optional<std::
     return report;
 }
 
-namespace {
-
-// The rows that statement i would change, counted with its own comparison.
 long matching(database::Connection& connection, std::size_t i) {
     database::Recordset records;
     records.open(
@@ -256,6 +253,8 @@ long matching(database::Connection& connection, std::size_t i) {
         connection);
     return static_cast<long>(records.field(0).number());
 }
+
+namespace {
 
 // Whether the engine's count of changed rows can be taken as it is. 0 from a
 // view is no answer: SQLite counts no row changed through an INSTEAD OF trigger.

@@ -122,6 +122,10 @@ Report run(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings
 Report runstatements(database::Connection& connection, const std::optional<std::string>& cause, const Hooks& hooks = {},
                      journal::Writer* journal = nullptr);
 
+// The rows that step i would change now, counted with its statement's own
+// comparison. Raises Failure where the table or its kdv column cannot be read.
+long matching(database::Connection& connection, std::size_t i);
+
 // Step i alone on connection, whole or nothing: in a transaction of its own, committed
 // when the statement succeeds, rolled back when it fails or when stop answers
 // true after it ran (database::Transaction: also when the engine has ended the

@@ -340,7 +340,7 @@ TEST_P(CutValue, IsRefusedByKeyAndLimit) {
     EXPECT_EQ(said.rfind("Ayar dosyasındaki " + key + " değeri çok uzun: en çok 254 karakter", 0), 0u) << said;
     EXPECT_EQ(said.find(value.substr(100, 20)), std::string::npos) << said;
     EXPECT_THROW(database::connectionstring(s), Failure);
-    const std::string tried = app::tryconnection(s);
+    const std::string tried = app::tryconnection(s).text;
     EXPECT_NE(tried.find(key + " değeri çok uzun"), std::string::npos) << tried;
 }
 
@@ -390,7 +390,7 @@ TEST_F(ConnectionSettingsFile, OdbcValueWithAMissingBraceIsRefusedByPosition) {
     const std::string said = s.noengine->description();
     EXPECT_EQ(said.rfind("odbc ayarı: Bağlantı dizesi okunamadı: 1. karakterde başlayan Driver değerinde", 0), 0u)
         << said;
-    const std::string tried = app::tryconnection(s);
+    const std::string tried = app::tryconnection(s).text;
     for (const std::string& text : {said, tried}) {
         EXPECT_EQ(text.find(password), std::string::npos) << text;
         EXPECT_EQ(text.find("kurulu değil"), std::string::npos) << text;
@@ -601,15 +601,124 @@ INSTANTIATE_TEST_SUITE_P(
                       ValidateCase{"FileNotChosen", databasefile(""), {"Veritabanı dosyası seçilmedi"}}),
     RowName{});
 
-TEST(TryConnection, OpensARealSqliteFile) {
+struct TrialCase {
+    const char* name;
+    std::function<void(const std::string& db)> make;
+    app::Trial::Verdict verdict;
+    std::string said;  // after "Bağlantı kuruldu: <db>"
+};
+void PrintTo(const TrialCase& row, std::ostream* out) { *out << row.name; }
+
+class TryConnectionOn : public ::testing::TestWithParam<TrialCase> {};
+
+// "Bağlantıyı sına" looks at what the button needs, with the statements' own
+// names and comparisons, names the database and changes nothing.
+TEST_P(TryConnectionOn, SaysWhatTheButtonWouldFind) {
     TempDir dir;
-    std::string db = dir.file("dukkan.db");
-    makeshopdb(db, {"'8'"}, {"'18'"});
-    std::string before = dumpdb(db);
+    const std::string db = dir.file("market verisi.db");
+    GetParam().make(db);
+    const std::string before = dumpdb(db);
     app::ConnectionSettings s;
     s.path = db;
-    EXPECT_EQ(app::tryconnection(s), "Bağlantı kuruldu.");
+    const app::Trial trial = app::tryconnection(s);
+    EXPECT_EQ(trial.verdict, GetParam().verdict);
+    EXPECT_EQ(trial.text.rfind("Bağlantı kuruldu: " + db, 0), 0u) << trial.text;
+    const std::string said = GetParam().said;
+    // '*': parts, separated by '|', that follow one another in the text (the
+    // driver's own words differ between platforms).
+    if (said.front() == '*') {
+        std::size_t at = 0;
+        for (std::size_t from = 1; from <= said.size();) {
+            const std::size_t bar = std::min(said.find('|', from), said.size());
+            at = trial.text.find(said.substr(from, bar - from), at);
+            ASSERT_NE(at, std::string::npos) << said.substr(from, bar - from) << "\n" << trial.text;
+            from = bar + 1;
+        }
+    } else
+        EXPECT_EQ(trial.text, "Bağlantı kuruldu: " + db + said);
     EXPECT_EQ(dumpdb(db), before);
+}
+
+// 1.240 products: 300 at 8 (one of them written "08"), 12 at 18, the others at 1;
+// the groups: two at 8.
+void bigshop(const std::string& db) {
+    makeshopdb(db, {"'8'", "'8'", "'1'", "'20'", "'10'", "'1'", "'1'", "'1'", "'1'", "'1'", "'1'", "NULL"}, {});
+    sqliteexec(db,
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1240) "
+               "INSERT INTO urunler (ad, kdv) SELECT 'ürün' || i, CASE WHEN i < 300 THEN '8' WHEN i = 300 THEN '08' "
+               "WHEN i <= 312 THEN '18' ELSE '1' END FROM n;");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TryConnectionOn,
+    ::testing::Values(TrialCase{"ShopDatabase", bigshop, app::Trial::Verdict::ready,
+                                " — 12 ürün grubu, 1.240 ürün; 313 kayıt değişecek"},
+                      TrialCase{"RatesAlreadyChanged",
+                                [](const std::string& db) {
+                                    makeshopdb(db, {"'10'"}, {"'20'", "'08'"});
+                                },
+                                app::Trial::Verdict::ready, " — 1 ürün grubu, 2 ürün; değişecek kayıt yok"},
+                      TrialCase{"NoTables",
+                                [](const std::string& db) { sqliteexec(db, "CREATE TABLE musteri (ad TEXT);"); },
+                                app::Trial::Verdict::lacking,
+                                "*kuruldu: |\n\nDeğişikliğin gerektirdiği yer bu veritabanında eksik:\n"
+                                "- Ürün grupları (grub) tablosu bulunamadı ya da okunamadı: |no such table: grub|\n"
+                                "- Ürünler (urunler) tablosu bulunamadı ya da okunamadı: |no such table: urunler|\n\n"
+                                "Doğru veritabanının seçildiğinden emin olun."},
+                      TrialCase{"NoKdvColumn",
+                                [](const std::string& db) {
+                                    makeshopdb(db, {"'8'"}, {});
+                                    sqliteexec(
+                                        db,
+                                        "DROP TABLE urunler; CREATE TABLE urunler (id INTEGER PRIMARY KEY, ad TEXT, "
+                                        "vergi TEXT); INSERT INTO urunler (ad, vergi) VALUES ('a', '8');");
+                                },
+                                app::Trial::Verdict::lacking,
+                                "*— 1 ürün grubu, 1 ürün\n\nDeğişikliğin gerektirdiği yer bu veritabanında eksik:\n"
+                                "- Ürünler (urunler) tablosunun kdv sütunu bulunamadı ya da okunamadı: "}),
+    RowName{});
+
+// Kaydet tries the values first: a database that lacks what the change needs is
+// named and the save asked for; No keeps the file as it was. A database that
+// has it is saved without a question.
+TEST(SaveFromDialog, AsksBeforeSavingADatabaseThatLacksATable) {
+    TempDir dir;
+    const std::string settings = dir.file("PELTA.dll"), lacking = dir.file("baska.db"), shop = dir.file("dukkan.db");
+    sqliteexec(lacking, "CREATE TABLE musteri (ad TEXT);");
+    makeshopdb(shop, {"'8'"}, {"'18'"});
+    writesettings(settings, {{"veritabani", "1"}, {"ip", shop}});
+    const std::string before = readfile(settings);
+    ayarmodul::NamedFile location(settings);
+    app::ConnectionSettings values = app::loadsettings(location);
+    values.path = lacking;
+    const int question = platform::style::yesno + platform::style::warning;
+
+    ScriptedUi ui;
+    ui.answers = {platform::answer::no};
+    EXPECT_FALSE(app::savefromdialog(ui, location, values));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].style, question);
+    EXPECT_EQ(ui.shown[0].text, app::tryconnection(values).text + "\n\n" + texts::savelackingquestion);
+    EXPECT_EQ(readfile(settings), before);
+
+    // The trial runs where the window says: off its thread.
+    bool offthread = false;
+    ui.answers = {platform::answer::yes};
+    EXPECT_TRUE(app::savefromdialog(ui, location, values, [&](const std::function<void()>& job) {
+        offthread = true;
+        job();
+    }));
+    EXPECT_TRUE(offthread);
+    ASSERT_EQ(ui.shown.size(), 3u);
+    EXPECT_EQ(ui.shown[1].style, question);
+    EXPECT_EQ(ui.shown[2].text, texts::saved);
+    EXPECT_EQ(app::loadsettings(location).path, lacking);
+
+    values.path = shop;
+    EXPECT_TRUE(app::savefromdialog(ui, location, values));
+    ASSERT_EQ(ui.shown.size(), 4u);
+    EXPECT_EQ(ui.shown[3].text, texts::saved);
+    EXPECT_EQ(app::loadsettings(location).path, shop);
 }
 
 // A missing file is not created by trying it.
@@ -617,7 +726,7 @@ TEST(TryConnection, MissingFileIsNamedAndNotCreated) {
     TempDir dir;
     app::ConnectionSettings s;
     s.path = dir.file("yok.db");
-    std::string answer = app::tryconnection(s);
+    std::string answer = app::tryconnection(s).text;
     EXPECT_EQ(answer.rfind("Bağlantı kurulamadı:\n", 0), 0u) << answer;
     EXPECT_FALSE(fs::exists(s.path));
 }
@@ -632,13 +741,18 @@ TEST(TryConnection, TriesTheOdbcValueOfTheSettings) {
     writesettings(settings,
                   {{"veritabani", "2"}, {"sqladi", "yok.invalid"}, {"odbc", "Driver={SQLite3};Database=" + db}});
     app::ConnectionSettings s = app::loadsettings(ayarmodul::NamedFile(settings));
-    EXPECT_EQ(app::tryconnection(s), "Bağlantı kuruldu.");
+    const app::Trial trial = app::tryconnection(s);
+    EXPECT_EQ(trial.verdict, app::Trial::Verdict::ready) << trial.text;
+    EXPECT_EQ(
+        trial.text.rfind("Bağlantı kuruldu: ODBC: Database=" + db + " — 1 ürün grubu, 0 ürün; 1 kayıt değişecek", 0),
+        0u)
+        << trial.text;
 }
 
 TEST(TryConnection, MissingDriverIsNamedWithItsBitness) {
     app::ConnectionSettings s = server();
     s.driver = "Olmayan Sürücü 9";
-    std::string answer = app::tryconnection(s);
+    std::string answer = app::tryconnection(s).text;
     EXPECT_NE(answer.find(app::bitness() + " 'Olmayan Sürücü 9' kurulu değil"), std::string::npos) << answer;
     EXPECT_EQ(answer.find("gizli"), std::string::npos) << answer;
 }
@@ -647,7 +761,7 @@ TEST(TryConnection, MissingDriverIsNamedWithItsBitness) {
 TEST(TryConnection, RefusedPortGivesTheDriversAnswerWithoutThePassword) {
     app::ConnectionSettings s = server();
     s.port = std::to_string(refusedport());
-    std::string answer = app::tryconnection(s);
+    std::string answer = app::tryconnection(s).text;
     EXPECT_EQ(answer.rfind("Bağlantı kurulamadı:\n", 0), 0u) << answer;
     EXPECT_GT(answer.size(), std::string("Bağlantı kurulamadı:\n").size());
     EXPECT_EQ(answer.find("gizli"), std::string::npos) << answer;

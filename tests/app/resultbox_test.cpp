@@ -67,18 +67,25 @@ TEST_P(ProgressText, ShowsStepSecondsAndTheLock) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgressText,
     ::testing::Values(
-        ProgressCase{"Connecting", {std::nullopt, 0.7, false}, "Bağlanılıyor…\n0 sn"},
-        ProgressCase{"RunningStepWholeSecondsOnly", {2, 12.97, false}, "Adım 3/4: urunler %8 → %10\n12 sn"},
+        ProgressCase{"Connecting", {std::nullopt, 0.7, false, {}, false}, "Bağlanılıyor…\n0 sn"},
+        ProgressCase{"RunningStepWholeSecondsOnly", {2, 12.97, false, {}, false}, "Adım 3/4: urunler %8 → %10\n12 sn"},
         ProgressCase{"WaitingOnALock",
-                     {0, 3.2, true},
+                     {0, 3.2, true, {}, false},
                      "Adım 1/4: grub %8 → %10\n3 sn\nVeritabanı kilitli, başka bir program kullanıyor olabilir; "
                      "bekleniyor…"},
         // A clock read a moment before the step began must not show "-1 sn".
-        ProgressCase{"NegativeSecondsReadAsNought", {3, -0.001, false}, "Adım 4/4: urunler %18 → %20\n0 sn"},
+        ProgressCase{"NegativeSecondsReadAsNought", {3, -0.001, false, {}, false}, "Adım 4/4: urunler %18 → %20\n0 sn"},
         ProgressCase{"Stopping",
-                     {1, 2.5, false},
+                     {1, 2.5, false, {}, false},
                      "Adım 2/4: grub %18 → %20\n2 sn\nDurduruluyor; çalışan adım geri alınıyor…",
-                     true}),
+                     true},
+        // Once the settings are read, the database is named under the step.
+        ProgressCase{"NamesTheDatabase",
+                     {2, 5.2, false, "C:\\MARKET\\MARKET.mdb", false},
+                     "Adım 3/4: urunler %8 → %10\nVeritabanı: C:\\MARKET\\MARKET.mdb\n5 sn"},
+        ProgressCase{"CountingWhatTheStepsLeft",
+                     {std::nullopt, 0.0, false, "/dukkan/dukkan.db", true},
+                     "Değiştirilmeden kalan kayıtlar sayılıyor…\nVeritabanı: /dukkan/dukkan.db"}),
     RowName{});
 
 vatchange::StepResult rows(long n) { return {n, {}, false, false, {}}; }
@@ -127,6 +134,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "Ürünler (urunler): %8 → %10, 12 kayıt\n"
                    "Ürünler (urunler): %18 → %20, 1 kayıt\n",
                    style::information},
+        // Nothing was left to change: one sentence in place of four "0 kayıt".
+        ResultCase{"DoneWithNothingToChange", report(Outcome::done, {rows(0), rows(0), rows(0), rows(0)}),
+                   "İŞLEMİNİZ YAPILDI\n\nDeğiştirilecek kayıt kalmamıştı; oranlar zaten güncel.\n", style::information},
+        ResultCase{"NothingToChangeKeepsTheNote",
+                   report(Outcome::done, {rows(0), rows(0), rows(0), rows(0)}, 0, {}, "ağ koptu"),
+                   "İŞLEMİNİZ YAPILDI\n\nDeğiştirilecek kayıt kalmamıştı; oranlar zaten güncel.\nNot: ağ koptu\n",
+                   style::information},
+        // A failed step changed no row either, but something was left to do.
+        ResultCase{"NoRowChangedButAStepFailed",
+                   report(Outcome::statementsfailed, {rows(0), rows(0), rows(0), error("kilitli")}),
+                   "İŞLEM TAMAMLANAMADI\n\n"
+                   "Ürün grupları (grub): %8 → %10, 0 kayıt\n"
+                   "Ürün grupları (grub): %18 → %20, 0 kayıt\n"
+                   "Ürünler (urunler): %8 → %10, 0 kayıt\n"
+                   "Ürünler (urunler): %18 → %20, hata: kilitli\n"
+                   "\nYapılan adımların değişiklikleri veritabanında kaldı; yapılamayanlar için veritabanını "
+                   "kontrol edip işlemi tekrarlayın.",
+                   style::critical},
         // The driver's text may span lines: one line per step all the same.
         ResultCase{"OneStepFailed",
                    report(Outcome::statementsfailed, {rows(3), rows(1), rows(5), error("kilitli\nveritabanı")}),
@@ -219,6 +244,38 @@ TEST(EndBox, TellsWhatTheSettingsFileHasToDoWithAFailedConnection) {
     const auto done = report(Outcome::done, {rows(3), rows(0), rows(12), rows(1)});
     EXPECT_EQ(app::endbox(done, missing).text, app::resultmessage(done));
     EXPECT_FALSE(app::endbox(done, missing).offerscreate);
+}
+
+// Under the system's text and the counts: the database, and the rows that look
+// like 8 or 18 and were left, with where the preview lists them. The question
+// of a missing settings file stays last.
+TEST(EndBox, NamesTheDatabaseAndTheRowsLeftBehind) {
+    const auto done = report(Outcome::done, {rows(3), rows(0), rows(1240), rows(1)});
+    app::AfterChange after;
+    after.databaselines = "Veritabanı: C:\\MARKET\\MARKET.mdb";
+    after.leftbehind = 1207;
+    EXPECT_EQ(app::endbox(done, "", after).text,
+              "İŞLEMİNİZ YAPILDI\n\n"
+              "Ürün grupları (grub): %8 → %10, 3 kayıt\n"
+              "Ürün grupları (grub): %18 → %20, 0 kayıt\n"
+              "Ürünler (urunler): %8 → %10, 1240 kayıt\n"
+              "Ürünler (urunler): %18 → %20, 1 kayıt\n\n"
+              "Veritabanı: C:\\MARKET\\MARKET.mdb\n"
+              "Değiştirilmeyen 1.207 kayıt kaldı: kdv değerleri 8 ya da 18'e benziyor ama başka türlü yazılmış "
+              "(\"08\", \" 8\", \"8.0\" gibi). Hangileri olduğunu menüdeki \"Önizleme (değiştirmeden kontrol)\" "
+              "listeler.");
+
+    // None left, or none counted: no line for them.
+    for (std::optional<long> none : {std::optional<long>(0), std::optional<long>()}) {
+        after.leftbehind = none;
+        EXPECT_EQ(app::endbox(done, "", after).text, app::resultmessage(done) + "\n" + after.databaselines);
+    }
+
+    TempDir dir;
+    const auto failed = report(Outcome::notconnected, {}, 0, "bağlanılamadı");
+    const app::EndBox offer = app::endbox(failed, dir.file("yok.dll"), after);
+    EXPECT_EQ(offer.text, app::resultmessage(failed) + "\n\n" + after.databaselines + "\n\n" + texts::createquestion);
+    EXPECT_TRUE(offer.offerscreate);
 }
 
 // The headless lines are read by scripts: the window's wording leaves them be.

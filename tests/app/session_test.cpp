@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                            },
                            {},
                            {},
-                           {{endok}, "0 kayıt", std::nullopt, false, {"text:20"}}},
+                           {{endok}, texts::nothingleft, std::nullopt, false, {"text:20"}}},
                       Road{"SomeStepsFailed",
                            [](World& w) { w.shop({}, false); },
                            {},
@@ -311,9 +311,86 @@ TEST_F(SessionDetails, TryConnectionValidatesFirstThenAnswers) {
     values.path = world.db;
     world.session.tryconnection(values);
     ASSERT_EQ(world.ui.shown.size(), 2u);
-    EXPECT_EQ(world.ui.shown[1].text, texts::connected);
+    EXPECT_EQ(world.ui.shown[1].text, "Bağlantı kuruldu: " + world.db + " — 2 ürün grubu, 2 ürün; 4 kayıt değişecek");
     EXPECT_EQ(world.ui.shown[1].style, style::information);
+
+    // Connected, but not to a shop's database: a warning that names what is missing.
+    values.path = world.dir.file("baska.db");
+    sqliteexec(values.path, "CREATE TABLE musteri (ad TEXT);");
+    world.session.tryconnection(values);
+    ASSERT_EQ(world.ui.shown.size(), 3u);
+    EXPECT_EQ(world.ui.shown[2].style, style::warning);
+    EXPECT_NE(world.ui.shown[2].text.find("Ürünler (urunler) tablosu bulunamadı"), std::string::npos)
+        << world.ui.shown[2].text;
 }
+
+// The preview and the progress window name the database that the settings
+// point at.
+TEST_F(SessionDetails, PreviewAndProgressNameTheDatabase) {
+    world.shop();
+    world.session.preview();
+    EXPECT_EQ(world.window.preview.rfind("Veritabanı: " + world.db + "\n\n", 0), 0u) << world.window.preview;
+
+    world.locked();
+    world.window.onprogress = [&] { world.unlock(); };
+    world.session.click();
+    ASSERT_FALSE(world.window.progress.empty());
+    EXPECT_NE(world.window.progress.front().find("\nVeritabanı: " + world.db + "\n"), std::string::npos)
+        << world.window.progress.front();
+}
+
+// The end box under the system's text and the counts: the database, then the
+// rows that look like 8 or 18 and were left, counted after the steps on their
+// connection; a change that found nothing to do says so in one sentence.
+struct EndCase {
+    const char* name;
+    std::vector<std::string> grub, urunler;
+    std::string counts;  // what stands between the system's text and the database
+    long left;           // the rows left behind
+};
+void PrintTo(const EndCase& row, std::ostream* out) { *out << row.name; }
+
+class EndBoxes : public FreshStartTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndBoxes, TellWhichDatabaseAndWhatWasLeft) {
+    World world;
+    makeshopdb(world.db, GetParam().grub, GetParam().urunler);
+    writesettings(world.settingspath, {{"veritabani", "1"}, {"ip", world.db}});
+    world.session.click();
+    ASSERT_EQ(world.ui.shown.size(), 1u);
+    std::string expected = "İŞLEMİNİZ YAPILDI\n\n" + GetParam().counts + "\nVeritabanı: " + world.db;
+    if (GetParam().left > 0)
+        expected += "\nDeğiştirilmeyen " + std::to_string(GetParam().left) +
+                    " kayıt kaldı: kdv değerleri 8 ya da 18'e benziyor ama başka türlü yazılmış (\"08\", \" 8\", "
+                    "\"8.0\" gibi). Hangileri olduğunu menüdeki \"Önizleme (değiştirmeden kontrol)\" listeler.";
+    EXPECT_EQ(world.ui.shown[0].text, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Session, EndBoxes,
+    ::testing::Values(EndCase{"ChangedWithRowsLeftBehind",
+                              {"'8'", "'18'"},
+                              {"'8'", "'08'", "' 8'", "'18 '", "'%18'", "'18'", "'10'"},
+                              "Ürün grupları (grub): %8 → %10, 1 kayıt\n"
+                              "Ürün grupları (grub): %18 → %20, 1 kayıt\n"
+                              "Ürünler (urunler): %8 → %10, 1 kayıt\n"
+                              "Ürünler (urunler): %18 → %20, 1 kayıt\n",
+                              4},
+                      EndCase{"ChangedAndNothingLeft",
+                              {"'8'"},
+                              {"'18'", "'1'", "NULL"},
+                              "Ürün grupları (grub): %8 → %10, 1 kayıt\n"
+                              "Ürün grupları (grub): %18 → %20, 0 kayıt\n"
+                              "Ürünler (urunler): %8 → %10, 0 kayıt\n"
+                              "Ürünler (urunler): %18 → %20, 1 kayıt\n",
+                              0},
+                      EndCase{"NothingToChange", {"'10'"}, {"'20'", "NULL"}, std::string(texts::nothingleft) + "\n", 0},
+                      EndCase{"NothingToChangeButRowsLeftBehind",
+                              {"'10'", "'08'"},
+                              {"'20'", "8.0"},
+                              std::string(texts::nothingleft) + "\n",
+                              2}),
+    RowName{});
 
 }  // namespace
 }  // namespace hizlikdv::testing

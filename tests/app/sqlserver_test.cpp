@@ -1,6 +1,7 @@
 // Clicks on the SQL Server path against the suite's TDS peer, on both builds:
 // FreeTDS on Linux, and under Wine the default driver name "SQL Server", which
 // the tests' ODBC configuration gives to FreeTDS of the host.
+#include "app/databasename.h"
 #include "app/rates.h"
 #include "app/texts.h"
 
@@ -65,7 +66,8 @@ TEST_F(SqlServerClick, SecondClickRunsOnTheOpenConnectionWithANote) {
     EXPECT_EQ(ui.shown[0].text,
               "İŞLEMİNİZ YAPILDI\n\nÜrün grupları (grub): %8 → %10, 1 kayıt\n"
               "Ürün grupları (grub): %18 → %20, 1 kayıt\nÜrünler (urunler): %8 → %10, 1 kayıt\n"
-              "Ürünler (urunler): %18 → %20, 2 kayıt\n");
+              "Ürünler (urunler): %18 → %20, 2 kayıt\n\nVeritabanı: " +
+                  app::databasename(database::readsettings(settings)));
     const std::string& second = ui.shown[1].text;
     EXPECT_EQ(second.rfind("İŞLEMİNİZ YAPILDI\n\nÜrün grupları (grub): %8 → %10, 0 kayıt\n"
                            "Ürün grupları (grub): %18 → %20, 0 kayıt\nÜrünler (urunler): %8 → %10, 1 kayıt\n"
@@ -76,10 +78,14 @@ TEST_F(SqlServerClick, SecondClickRunsOnTheOpenConnectionWithANote) {
         << second;
     EXPECT_EQ(second.find(password), std::string::npos);
     EXPECT_EQ(peer.events("login").size(), 1u);
-    std::vector<std::string> twice;
+    // Each click: the four statements, then, reading only, the count of the
+    // rows that they left.
+    std::vector<std::string> twice, statements;
     for (int click = 0; click < 2; ++click)
         for (std::size_t step = 0; step < rates::stepcount; ++step) twice.push_back(rates::statement(step));
-    EXPECT_EQ(peer.batches(), twice);
+    for (const std::string& batch : peer.batches())
+        if (batch.rfind("SELECT ", 0) != 0) statements.push_back(batch);
+    EXPECT_EQ(statements, twice);
     for (const auto& event : peer.events("batch")) EXPECT_EQ(event.connection, 1);
     EXPECT_EQ(kdvcolumn(shop, "urunler"), (std::vector<std::string>{"text:10", "text:20", "text:20", "text:10"}));
 }

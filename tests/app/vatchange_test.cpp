@@ -68,7 +68,8 @@ TEST_F(VatChange, ClickShowsTheDoneMessageWithTheRowsChanged) {
     EXPECT_EQ(ui.shown[0].text,
               "İŞLEMİNİZ YAPILDI\n\nÜrün grupları (grub): %8 → %10, 1 kayıt\n"
               "Ürün grupları (grub): %18 → %20, 0 kayıt\nÜrünler (urunler): %8 → %10, 0 kayıt\n"
-              "Ürünler (urunler): %18 → %20, 2 kayıt\n");
+              "Ürünler (urunler): %18 → %20, 2 kayıt\n\nVeritabanı: " +
+                  db);
 }
 
 TEST_F(VatChange, SecondClickFindsNothingLeft) {

@@ -46,17 +46,8 @@ GOOD = {
     "dukkan.db": b"SQLite format 3\0...",
     "kullanim.html": f"<html>{PICTURE}{PICTURE}</html>".encode(),
     "BENİOKU.txt": crlf("Okuyun: kullanim.html\n"),
-    "LICENSE.txt": crlf("MIT Lisansı — Türkçe özet. Kullanabilirsiniz.
-
-MIT License
-
-Copyright
-"),
-    "THIRD-PARTY-NOTICES.txt": crlf("mingw-w64
-winpthreads
-GCC RUNTIME LIBRARY EXCEPTION
-nlohmann-json
-"),
+    "LICENSE.txt": crlf("MIT Lisansı — Türkçe özet. Kullanabilirsiniz.\n\nMIT License\n\nCopyright\n"),
+    "THIRD-PARTY-NOTICES.txt": crlf("mingw-w64\nwinpthreads\nGCC RUNTIME LIBRARY EXCEPTION\nnlohmann-json\n"),
 }
 
 # Each case: the files that differ from GOOD (None: left out), and a problem named.

@@ -1,6 +1,7 @@
 #include "label1.h"
 
 #include "app/about.h"
+#include "app/databasename.h"
 #include "app/texts.h"
 #include "previewdialog.h"
 #include "progressdialog.h"
@@ -177,6 +178,9 @@ Label1::Label1(platform::UiServices& ui, const ayarmodul::SettingsLocation& sett
     setTabOrder(sikistir_, framekapat_);
     sikistir_->setFocus(Qt::OtherFocusReason);
     buildmenu();
+    // The tooltip is read when it is about to show, so that it names what the
+    // settings say then, whoever changed them.
+    sikistir_->installEventFilter(this);
 
     connect(sikistir_, &QPushButton::clicked, this, [this] { guarded([this] { session_.click(); }); });
     connect(framekapat_, &QPushButton::clicked, this, [this] { guarded([this] { session_.close(); }); });
@@ -257,6 +261,14 @@ void Label1::hideprogress() { progress_.reset(); }
 void Label1::opensettings(const app::SettingsRequest& request) {
     SettingsDialog dialog(ui_, settings_, &session_, request, this);
     dialog.exec();
+}
+
+// sikistir's tooltip names the database that a press changes; QWidget shows it
+// once it is set.
+bool Label1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == sikistir_ && event->type() == QEvent::ToolTip)
+        guarded([this] { sikistir_->setToolTip(QString::fromStdString(app::buttontip(settings_))); });
+    return QWidget::eventFilter(watched, event);
 }
 
 void Label1::openpreview(const std::string& report) {

@@ -103,6 +103,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // On the window or on either button.
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // sikistir's tooltip, read as it is about to show.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     template <class Handler>

@@ -187,8 +187,17 @@ void SettingsDialog::tryconnection() {
     session_->tryconnection(values());
 }
 
+// Kaydet tries the values first, off the window's thread: meanwhile neither it
+// nor Enter saves again.
 void SettingsDialog::save() {
-    if (app::savefromdialog(ui_, settings_, values())) accept();
+    save_->setEnabled(false);
+    struct Again {
+        QPushButton* button;
+        ~Again() { button->setEnabled(true); }
+    } again{save_};
+    app::Offthread offthread;
+    if (session_) offthread = [this](const std::function<void()>& job) { session_->offthread(job); };
+    if (app::savefromdialog(ui_, settings_, values(), offthread)) accept();
 }
 
 void SettingsDialog::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 #include "label1.h"
 
 #include "app/about.h"
+#include "app/databasename.h"
 #include "app/texts.h"
 #include "dialogids.h"
 #include "platform/failure.h"
@@ -11,6 +12,7 @@
 #include "settingsdialog.h"
 #include "wide.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -187,6 +189,38 @@ Label1::Label1(platform::UiServices& ui, const ayarmodul::SettingsLocation& sett
         throw;
     }
     focus_ = sikistir_;
+    maketooltip();
+}
+
+// A tooltip of its own over sikistir: an owned popup, so the window and its two
+// buttons stay as they are; it goes with the window. Its text is asked for
+// (TTN_GETDISPINFOW) each time it is about to show, so that it names what the
+// settings say then.
+void Label1::maketooltip() {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    tooltip_ =
+        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance_, nullptr);
+    if (!tooltip_) return;
+    // The size that both the common controls of the manifest and the older ones
+    // that a program without it gets take.
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = hwnd_;
+    tool.uId = reinterpret_cast<UINT_PTR>(sikistir_);
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    // A long path breaks into lines rather than running across the screen.
+    SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, scaled(420));
+}
+
+// The tooltip's text, kept until it is asked for again.
+LRESULT Label1::tooltiptext(NMTTDISPINFOW& info) {
+    tooltiptext_ = widen(app::buttontip(settings_));
+    info.lpszText = tooltiptext_.data();
+    return 0;
 }
 
 Label1::~Label1() {
@@ -241,7 +275,7 @@ LRESULT CALLBACK Label1::windowproc(HWND hwnd, UINT message, WPARAM wparam, LPAR
     if (!self) return DefWindowProcW(hwnd, message, wparam, lparam);
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->hwnd_ = self->sikistir_ = self->framekapat_ = self->focus_ = nullptr;
+        self->hwnd_ = self->sikistir_ = self->framekapat_ = self->focus_ = self->tooltip_ = nullptr;
         return DefWindowProcW(hwnd, message, wparam, lparam);
     }
     try {
@@ -265,6 +299,12 @@ LRESULT Label1::handlemessage(UINT message, WPARAM wparam, LPARAM lparam) {
         }
         break;
     case WM_CONTEXTMENU: contextmenu(lparam); return 0;
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lparam);
+        if (tooltip_ && header->hwndFrom == tooltip_ && header->code == TTN_GETDISPINFOW)
+            return tooltiptext(*reinterpret_cast<NMTTDISPINFOW*>(lparam));
+        break;
+    }
     case wm_task: {
         std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lparam));
         (*task)();

@@ -12,6 +12,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <exception>
 #include <functional>
 #include <memory>
@@ -80,6 +82,9 @@ public:
     HWND hwnd() const noexcept { return hwnd_; }
     HWND sikistir() const noexcept { return sikistir_; }
     HWND framekapat() const noexcept { return framekapat_; }
+    // The tooltip control that names the database on sikistir; null when the
+    // system could not make it (the window works without it).
+    HWND tooltip() const noexcept { return tooltip_; }
 
     // An exception cannot travel through the window system's frames that call the
     // window procedure, so the procedure keeps the first one that a handler raised
@@ -100,6 +105,8 @@ private:
     void openguide();
     void showabout();
     void drawbutton(const DRAWITEMSTRUCT& item) const;
+    void maketooltip();
+    LRESULT tooltiptext(NMTTDISPINFOW& info);
     int scaled(int pixels) const;
 
     // The session's front end.
@@ -122,10 +129,12 @@ private:
     HWND hwnd_ = nullptr;
     HWND sikistir_ = nullptr;
     HWND framekapat_ = nullptr;
-    HWND focus_ = nullptr;   // the button that gets the focus back when the window does
-    bool busy_ = false;      // a change or a preview is running
-    bool hadfocus_ = false;  // sikistir had the focus when it was put out of reach
-    bool quitting_ = false;  // a WM_QUIT came while the session waited
+    HWND tooltip_ = nullptr;
+    std::wstring tooltiptext_;  // what the tooltip shows; it reads it from here
+    HWND focus_ = nullptr;      // the button that gets the focus back when the window does
+    bool busy_ = false;         // a change or a preview is running
+    bool hadfocus_ = false;     // sikistir had the focus when it was put out of reach
+    bool quitting_ = false;     // a WM_QUIT came while the session waited
     std::unique_ptr<ProgressWindow> progress_;
     std::exception_ptr pending_;
     app::Session session_;

@@ -61,7 +61,9 @@ INT_PTR SettingsDialog::handle(UINT message, WPARAM wparam) {
     case IDOK:  // Enter, where the default button is not Kaydet's own
         if (save()) EndDialog(hwnd_, IDOK);
         return TRUE;
-    case IDCANCEL: EndDialog(hwnd_, IDCANCEL); return TRUE;
+    case IDCANCEL:
+        if (!saving_) EndDialog(hwnd_, IDCANCEL);
+        return TRUE;
     }
     return FALSE;
 }
@@ -129,7 +131,25 @@ void SettingsDialog::tryconnection() {
     session_->tryconnection(values());
 }
 
-bool SettingsDialog::save() { return app::savefromdialog(ui_, location_, values()); }
+// Kaydet tries the values first, off the window's thread; meanwhile neither it
+// nor Enter saves again, and Escape does not close the dialog under it.
+bool SettingsDialog::save() {
+    if (saving_) return false;
+    HWND button = GetDlgItem(hwnd_, IDC_SAVE);
+    saving_ = true;
+    EnableWindow(button, FALSE);
+    struct Again {
+        HWND button;
+        bool& saving;
+        ~Again() {
+            EnableWindow(button, TRUE);
+            saving = false;
+        }
+    } again{button, saving_};
+    app::Offthread offthread;
+    if (session_) offthread = [this](const std::function<void()>& job) { session_->offthread(job); };
+    return app::savefromdialog(ui_, location_, values(), offthread);
+}
 
 // The reason why the database could not be reached stands above the buttons;
 // without one its room is given back.

@@ -48,6 +48,7 @@ private:
     app::ConnectionSettings initial_;
     std::string reason_;
     HWND hwnd_ = nullptr;
+    bool saving_ = false;  // Kaydet tries the values while the window lives on
 };
 
 }  // namespace hizlikdv::win32window

@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  values.jetpassword = "Gizli-Parola";
                                  return values;
                              },
-                             "Bağlantı kuruldu."},
+                             "Bağlantı kuruldu: "},
                       TryRow{"MissingDriver", [](const std::string&) { return server("Olmayan Sürücü", 1433); },
                              "*'Olmayan Sürücü' kurulu değil"},
                       TryRow{"RefusedPort",

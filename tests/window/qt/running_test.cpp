@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -146,6 +147,38 @@ TEST_F(RunningChange, ProgressWindowNamesTheLockAndDurdurRollsTheStepBack) {
     EXPECT_NE(ui.shown[0].text.find("grub"), std::string::npos) << "names the stopped step: " << ui.shown[0].text;
     expectunchanged();
     EXPECT_TRUE(button("sikistir")->isEnabled());
+}
+
+// sikistir's tooltip as it is about to show.
+QString tooltip(QPushButton* button) {
+    const QPoint at(5, 5);
+    QHelpEvent show(QEvent::ToolTip, at, button->mapToGlobal(at));
+    QApplication::sendEvent(button, &show);
+    return button->toolTip();
+}
+
+// sikistir's tooltip names the database that a press changes, read as it is
+// about to show (the window was made before its settings), and so does the
+// progress window, under the step.
+TEST_F(RunningChange, TooltipAndProgressNameTheDatabase) {
+    EXPECT_EQ(tooltip(button("sikistir")), QString::fromStdString(texts::buttontip + db));
+    std::filesystem::remove(dir.file("PELTA.dll"));
+    EXPECT_EQ(tooltip(button("sikistir")), QString::fromUtf8(texts::buttontipnone));
+    hizlikdv::testing::writesettings(dir.file("PELTA.dll"), {{"veritabani", "1"}, {"ip", db}});
+
+    LockingProgram other(db);
+    QString seen;
+    Poll poll([&] {
+        seen = lockshown();
+        if (seen.isEmpty()) return false;
+        QTest::mouseClick(progress()->findChild<QPushButton*>(QStringLiteral("durdur")), Qt::LeftButton);
+        return true;
+    });
+    QTest::mouseClick(button("sikistir"), Qt::LeftButton);
+    EXPECT_NO_THROW(window.rethrowpending());
+    ASSERT_TRUE(poll.done()) << "no progress window named the lock";
+    EXPECT_TRUE(seen.startsWith(QString::fromStdString("Adım 1/4: grub %8 → %10\nVeritabanı: " + db + "\n")))
+        << seen.toStdString();
 }
 
 struct CloseRow {

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +123,17 @@ protected:
         });
         return progress;
     }
+    // The text of sikistir's tooltip, asked for as the tooltip control asks
+    // for it before it shows.
+    std::wstring tooltiptext() const {
+        NMTTDISPINFOW info{};
+        info.hdr.hwndFrom = window->tooltip();
+        info.hdr.idFrom = reinterpret_cast<UINT_PTR>(window->sikistir());
+        info.hdr.code = TTN_GETDISPINFOW;
+        info.uFlags = TTF_IDISHWND;
+        SendMessageW(main, WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+        return info.lpszText ? info.lpszText : L"";
+    }
     void expectthirdsteprolledback() {
         EXPECT_EQ(kdvcolumn(db, "grub"), (std::vector<std::string>{"text:10", "text:20"}));
         EXPECT_EQ(kdvcolumn(db, "urunler"), (std::vector<std::string>{"text:8", "text:18"}));
@@ -163,6 +176,29 @@ TEST_F(Win32Window, ProgressWindowNamesTheStepAndDurdurRollsItBack) {
     EXPECT_TRUE(contains(ui.shown[0].text, "geri alındı")) << ui.shown[0].text;
     EXPECT_FALSE(dialognamed(platform::programtitle)) << "the progress window stayed";
     EXPECT_TRUE(IsWindowEnabled(window->sikistir()));
+}
+
+// sikistir's tooltip names the database that a press changes, read as it is
+// about to show (the window was made before its settings), and so does the
+// progress window, under the step.
+TEST_F(Win32Window, TooltipAndProgressNameTheDatabase) {
+    ASSERT_TRUE(window->tooltip());
+    EXPECT_EQ(tooltiptext(), widen(texts::buttontipnone));
+    slowshop();
+    EXPECT_EQ(tooltiptext(), widen(texts::buttontip + db));
+    std::wstring text;
+    {
+        Beside user([&] {
+            HWND progress = waitforstep(2);
+            if (!progress) return;
+            text = itemtext(progress, IDC_PROGRESSTEXT);
+            press(progress, IDC_DURDUR);
+        });
+        click();
+    }
+    EXPECT_NO_THROW(window->rethrowpending());
+    EXPECT_EQ(text.rfind(L"Adım 3/4: urunler %8 → %10\nVeritabanı: " + widen(db) + L"\n", 0), 0u)
+        << win32window::narrow(text);
 }
 
 TEST_F(Win32Window, ProgressWindowShowsWhileAnotherConnectionHoldsTheLock) {
@@ -479,13 +515,15 @@ TEST_P(TryConnection, ShowsTheDriversAnswer) {
 INSTANTIATE_TEST_SUITE_P(
     Engines, TryConnection,
     ::testing::Values(TryCase{"RealSqliteFile", true, true, "", false,
-                              [](const std::string& text) { return text == "Bağlantı kuruldu."; }},
+                              [](const std::string& text) {
+                                  return text.rfind("Bağlantı kuruldu: ", 0) == 0 && contains(text, "kayıt değişecek");
+                              }},
                       TryCase{"MissingDriver", false, false, "Olmayan Sürücü", true,
                               [](const std::string& text) {
                                   return contains(text, app::bitness() + " 'Olmayan Sürücü' kurulu değil");
                               }},
                       TryCase{"RefusedPort", false, false, "FreeTDS", true,
-                              [](const std::string& text) { return !text.empty() && text != "Bağlantı kuruldu."; }}),
+                              [](const std::string& text) { return text.rfind("Bağlantı kurulamadı:\n", 0) == 0; }}),
     RowName());
 
 struct EncodingCase {
