@@ -5,7 +5,9 @@
 #include "app/progress.h"
 #include "app/rates.h"
 #include "app/runner.h"
+#include "app/undo.h"
 #include "app/vatchange.h"
+#include "platform/fspath.h"
 #include "platform/interruptions.h"
 
 #include <chrono>
@@ -45,10 +47,15 @@ std::string usage(const ayarmodul::SettingsLocation& usual) {
     for (const auto& rate : rates::rates)
         changes += std::string(changes.empty() ? "" : ", ") + rate.from + " -> " + rate.to;
     std::string text =
-        "Kullanım: hizlikdv [--apply | --check] [--settings DOSYA]\n"
+        "Kullanım: hizlikdv [--apply [--no-backup] | --check | --undo [GÜNLÜK] [--check]] [--settings DOSYA]\n"
         "  --apply            KDV oranlarını değiştirir (" +
         changes +
         ") ve sonucu yazar\n"
+        "  --no-backup        veritabanı dosyasının yedeği alınamazsa yedeksiz devam eder\n"
+        "                     (verilmezse değişiklik başlamaz)\n"
+        "  --undo [GÜNLÜK]    değişikliği günlüğünden geri alır; günlük verilmezse ayarlardaki\n"
+        "                     veritabanının geri alınmamış son değişikliğini; --check ile\n"
+        "                     hiçbir şeyi değiştirmeden ne yapılacağını yazar\n"
         "  --check            hiçbir şeyi değiştirmez (veritabanını salt okunur açar); neyin\n"
         "                     değişeceğini, kdv değerlerini türleriyle ve " +
         nearmissrates() +
@@ -98,8 +105,11 @@ private:
 };
 
 struct Options {
-    enum class Mode { none, apply, check, help, version } mode = Mode::none;
+    enum class Mode { none, apply, check, undo, help, version } mode = Mode::none;
     std::optional<std::string> settings;
+    std::optional<std::string> journal;  // --undo's journal
+    bool checkonly = false;              // --undo --check
+    bool nobackup = false;               // --apply --no-backup
 };
 
 // The options, or nothing after a usage error has been written to err.
@@ -118,8 +128,20 @@ std::optional<Options> parse(const std::vector<std::string>& arguments, std::ost
         bool ok = true;
         if (a == "--apply")
             ok = setmode(Options::Mode::apply, a);
-        else if (a == "--check")
+        else if (a == "--check" && options.mode == Options::Mode::undo && !options.checkonly)
+            options.checkonly = true;
+        else if (a == "--undo" && options.mode == Options::Mode::check) {
+            options.mode = Options::Mode::undo;
+            options.checkonly = true;
+        } else if (a == "--check")
             ok = setmode(Options::Mode::check, a);
+        else if (a == "--undo") {
+            ok = setmode(Options::Mode::undo, a);
+            // A journal's path may follow; an option may not be one.
+            if (ok && i + 1 < arguments.size() && arguments[i + 1].rfind("--", 0) != 0)
+                options.journal = arguments[++i];
+        } else if (a == "--no-backup" && !options.nobackup)
+            options.nobackup = true;
         else if (a == "--help" || a == "-h")
             ok = setmode(Options::Mode::help, a);
         else if (a == "--version")
@@ -133,7 +155,11 @@ std::optional<Options> parse(const std::vector<std::string>& arguments, std::ost
         if (!ok) return std::nullopt;
     }
     if (options.mode == Options::Mode::none) {
-        err << "hizlikdv: --apply ya da --check gerekli\n";
+        err << "hizlikdv: --apply, --check ya da --undo gerekli\n";
+        return std::nullopt;
+    }
+    if (options.nobackup && options.mode != Options::Mode::apply) {
+        err << "hizlikdv: --no-backup yalnızca --apply ile verilir\n";
         return std::nullopt;
     }
     return options;
@@ -195,11 +221,15 @@ private:
 
 // The change runs on a worker while this thread waits for its end, passes an
 // interruption on as a cancel and, on a terminal, redraws the progress line.
-int apply(const ayarmodul::SettingsLocation& settings, std::ostream& out, std::ostream& err, bool terminal) {
+int apply(const ayarmodul::SettingsLocation& settings, bool nobackup, std::ostream& out, std::ostream& err,
+          bool terminal) {
     platform::Interruptions interruptions;  // the last to go: a closing console waits for the report
     HeadlessUi ui(out);
     LiveReport live(out, err, interruptions);
     runner::Runner runner(ui, settings, live);
+    vatchange::Keeping keeping;
+    keeping.nobackup = nobackup;
+    runner.keep(keeping);
     runner.start();
     std::optional<std::chrono::milliseconds> tick;
     if (terminal) tick = std::chrono::milliseconds(500);
@@ -217,6 +247,21 @@ int apply(const ayarmodul::SettingsLocation& settings, std::ostream& out, std::o
         if (!report.note.empty()) live.write("not: " + report.note);
         for (const auto& line : report.keptlines()) live.write(line);
         live.write(report.summary());
+        return report.exitstatus();
+    } catch (const Ended&) {
+        ui.reportended();
+        return exitnotconnected;
+    }
+}
+
+// --undo: the journal's change taken back (or, with check, what that would do).
+int takeback(const ayarmodul::SettingsLocation& settings, const Options& options, std::ostream& out) {
+    HeadlessUi ui(out);
+    std::optional<std::filesystem::path> journal;
+    if (options.journal) journal = platform::fspath(ayarmodul::fullpath(*options.journal));
+    try {
+        undo::Report report = undo::run(ui, settings, journal, options.checkonly);
+        print(out, report.lines());
         return report.exitstatus();
     } catch (const Ended&) {
         ui.reportended();
@@ -258,7 +303,8 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     }
     int status = usageerror;
     switch (options->mode) {
-    case Options::Mode::apply: status = apply(settings, out, err, streams.terminal); break;
+    case Options::Mode::apply: status = apply(settings, options->nobackup, out, err, streams.terminal); break;
+    case Options::Mode::undo: status = takeback(settings, *options, out); break;
     case Options::Mode::check: status = inspect(settings, out); break;
     case Options::Mode::help:
         out << usage(usual);

@@ -64,7 +64,9 @@ void Runner::work() {
             std::lock_guard guard(lock_);
             database_ = app::databasename(settingsread_);
         }
-        report_ = vatchange::run(ui_, settingsread_, hooks);
+        vatchange::Keeping keeping = keeping_;
+        keeping.settingsfile = settings_.build();
+        report_ = vatchange::run(ui_, settingsread_, hooks, keeping);
         afterwards();
     } catch (...) {
         raised_ = std::current_exception();

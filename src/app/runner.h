@@ -57,6 +57,10 @@ public:
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
 
+    // What the change keeps beside the database (the journal beside the settings
+    // file, always; the backup's answers from keeping). Before start.
+    void keep(vatchange::Keeping keeping) { keeping_ = std::move(keeping); }
+
     // Starts the worker: vatchange::run with the connection module's state, which
     // belongs to the worker until it has finished.
     void start();
@@ -90,6 +94,7 @@ private:
     const ayarmodul::SettingsLocation& settings_;
     Listener& listener_;
     Afterwards afterwards_;
+    vatchange::Keeping keeping_;
     std::atomic<bool> cancelled_{false};
     database::ConnectionSettings settingsread_;  // the worker's until it has finished
 

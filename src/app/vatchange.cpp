@@ -1,5 +1,6 @@
 #include "app/vatchange.h"
 
+#include "app/backup.h"
 #include "app/checksql.h"
 #include "app/rowkeys.h"
 #include "app/storedvalue.h"
@@ -7,6 +8,8 @@
 #include "database/adodb.h"
 #include "database/connection.h"
 #include "database/transaction.h"
+#include "platform/clock.h"
+#include "platform/fspath.h"
 
 #include <algorithm>
 
@@ -89,6 +92,11 @@ std::vector<std::string> Report::lines() const {
 
 std::vector<std::string> Report::keptlines() const {
     std::vector<std::string> result;
+    if (!backup.empty()) {
+        std::u8string path = backup.u8string();
+        result.push_back("yedek: " + check::harmless(std::string(path.begin(), path.end())));
+    }
+    if (!nobackup.empty()) result.push_back("not: yedek alınmadı: " + check::harmless(oneline(nobackup)));
     if (journal.empty() || changed() == 0) return result;
     std::u8string path = journal.u8string();
     result.push_back("günlük: " + check::harmless(std::string(path.begin(), path.end())) +
@@ -165,6 +173,27 @@ std::optional<journal::Writer> startjournal(const database::ConnectionSettings& 
     return std::nullopt;
 }
 
+// The copy of a database file before the change (app::backup), into report:
+// its path, or why there is none. False when the change is not to start: no
+// copy, and nobody said to go on without one (report then says why).
+bool backupfirst(database::Connection& connection, const database::ConnectionSettings& settings, const Keeping& keeping,
+                 Report& report) {
+    if (keeping.settingsfile.empty() || !app::backup::wanted(settings)) return true;
+    const app::backup::Result copy =
+        app::backup::make(connection, platform::fspath(ayarmodul::fullpath(settings.path)), platform::localnow());
+    if (copy.made()) {
+        report.backup = copy.path;
+        return true;
+    }
+    if (keeping.nobackup || (keeping.withoutbackup && keeping.withoutbackup(copy.reason))) {
+        report.nobackup = copy.reason;
+        return true;
+    }
+    report.outcome = Outcome::notstarted;
+    report.cause = "Değişiklik başlamadı: veritabanının yedeği alınamadı.\n" + copy.reason;
+    return false;
+}
+
 // A change that committed no row, and has no step whose commit may have been
 // made, leaves nothing to take back.
 bool nothingtotakeback(const Report& report) {
@@ -196,15 +225,18 @@ Report run(platform::UiServices& ui, const database::ConnectionSettings& setting
         return report;
     }
     if (cause) return runstatements(connection, cause, hooks);
+    Report before;
+    if (!backupfirst(connection, settings, keeping, before)) return before;
     std::string journalfailure;
     std::optional<journal::Writer> journal = startjournal(settings, keeping, journalfailure);
     if (!journalfailure.empty()) {
-        Report report;
-        report.outcome = Outcome::notstarted;
-        report.cause = journalfailure;
-        return report;
+        before.outcome = Outcome::notstarted;
+        before.cause = journalfailure;
+        return before;
     }
     Report report = runstatements(connection, std::nullopt, hooks, journal ? &*journal : nullptr);
+    report.backup = before.backup;
+    report.nobackup = before.nobackup;
     if (journal) report.journal = journal->file();
     if (journal && nothingtotakeback(report)) {
         discard(journal->file());

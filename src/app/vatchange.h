@@ -24,8 +24,8 @@ namespace hizlikdv::vatchange {
 
 struct StepResult {
     std::optional<long> rows;  // set when the statement ran and its change was committed
-    std::string error;       // the database's reason when it did not
-    bool cancelled = false;  // stopped by a cancel; its change was rolled back
+    std::string error;         // the database's reason when it did not
+    bool cancelled = false;    // stopped by a cancel; its change was rolled back
     // The line to the database was lost while the commit was on its way: the
     // change may or may not have been made, and only a look at the data tells.
     bool unknown = false;
@@ -57,6 +57,8 @@ struct Report {
     std::string cause;              // why the connection failed (notconnected only)
     std::string note;               // why this click's connection failed while an earlier one served
     std::filesystem::path journal;  // the journal of the change; empty when none was kept
+    std::filesystem::path backup;   // the copy of the database file made before it; empty when none
+    std::string nobackup;           // why no copy was made although one was wanted
     std::array<StepResult, rates::stepcount> steps;
     // interrupted only: the step that was rolled back or never started; the steps
     // before it ended, the ones after it did not run.
@@ -77,7 +79,8 @@ struct Report {
     std::vector<std::string> lines() const;
     // What the change kept for taking it back, when it changed rows: the
     // journal ("günlük: <file> (geri almak için: hizlikdv --undo)"), then a
-    // "not: <step> geri alınamaz: <why>" for each step whose table has no key.
+    // "not: <step> geri alınamaz: <why>" for each step whose table has no key;
+    // and the backup ("yedek: <file>", or "not: yedek alınmadı: <why>").
     std::vector<std::string> keptlines() const;
     // The closing message: "İŞLEMİNİZ YAPILDI" when all went through, else the cause
     // (for failed statements: whether the changes of some steps stayed; for a
@@ -102,6 +105,12 @@ std::string oneline(std::string text);
 // settingsfile, unless the settings turn it off.
 struct Keeping {
     std::string settingsfile;  // the settings file's path; empty: no journal
+    // A database file is copied beside itself first (app::backup), unless the
+    // settings turn it off. When the copy cannot be made: with nobackup the
+    // change goes on without it; otherwise withoutbackup is asked (the reason
+    // given) and the change goes on only on true; none to ask: it does not start.
+    bool nobackup = false;
+    std::function<bool(const std::string& reason)> withoutbackup;
 };
 
 // opendatabase, then the journal, then the four statements, each on its own, on
