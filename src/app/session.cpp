@@ -7,6 +7,7 @@
 #include "app/resultbox.h"
 #include "app/settingsform.h"
 #include "app/texts.h"
+#include "app/undo.h"
 #include "database/connection.h"
 #include "platform/programfolder.h"
 
@@ -246,6 +247,12 @@ void Session::close() {
 }
 
 void Session::stop() {
+    if (undoing_) {
+        undostop_ = true;
+        stopping_ = true;
+        if (progressshown_) frontend_.setprogress(std::string(texts::undoing) + "\n" + texts::stopping, true);
+        return;
+    }
     if (!running_) return;
     stopping_ = true;
     running_->cancel();
@@ -288,6 +295,109 @@ void Session::preview() {
     }
     if (frontend_.leaving()) return;
     frontend_.openpreview(report);
+    if (worker.settingswanted()) frontend_.opensettings({false, worker.wantedreason()});
+}
+
+namespace {
+
+// The rows that an undo of journal would set back: the keys of its steps that
+// have not been taken back yet.
+std::size_t rowstotakeback(const journal::Journal& journal) {
+    std::size_t rows = 0;
+    for (const auto& step : journal.steps)
+        if (step.ended && !step.undone && !step.key.columns.empty()) rows += step.keys.size();
+    return rows;
+}
+
+std::string undoquestion(const journal::Journal& journal) {
+    return std::string(texts::undoquestion) + "\n\n" + texts::undomadeat + journal.header.time + "\n" +
+           texts::undorows + std::to_string(rowstotakeback(journal)) + "\n" + texts::databaseline +
+           journal::describe(journal.header.database);
+}
+
+std::string undoend(const undo::Report& report) {
+    std::string text;
+    for (const auto& line : report.lines()) text += line + "\n";
+    return text;
+}
+
+int undostyle(const undo::Report& report) {
+    switch (report.outcome) {
+    case undo::Outcome::done:
+    case undo::Outcome::nothingtodo: return platform::style::ok + platform::style::information;
+    case undo::Outcome::interrupted: return platform::style::ok + platform::style::warning;
+    default: return platform::style::ok + platform::style::critical;
+    }
+}
+
+}  // namespace
+
+void Session::undo() {
+    if (busy_) return;
+    journal::Journal journal;
+    std::optional<Failure> missing;
+    {
+        BusyState busy(*this);
+        offthread([&] { missing = ignorefailure([&] { journal = undo::find(settings_, std::nullopt); }); });
+    }
+    if (frontend_.leaving()) return;
+    if (missing) {
+        const bool none = missing->number() == failurenumber::filenotfound;
+        ui_.messagebox(missing->description(), none ? platform::style::information : platform::style::critical,
+                       std::string(texts::undotitle));
+        return;
+    }
+    if (ui_.messagebox(undoquestion(journal), platform::style::yesno + platform::style::question,
+                       std::string(texts::undotitle)) != platform::answer::yes)
+        return;
+    WorkerUi worker(*this, false);
+    undo::Report report;
+    std::atomic<bool> done{false};
+    std::exception_ptr raised;
+    {
+        BusyState busy(*this);
+        undoing_ = true;
+        undostop_ = false;
+        progressshown_ = stopping_ = false;
+        struct Over {
+            Session& session;
+            ~Over() {
+                if (session.progressshown_) session.frontend_.hideprogress();
+                session.progressshown_ = session.undoing_ = false;
+            }
+        } over{*this};
+        undo::Hooks hooks;
+        hooks.stop = [this] { return undostop_.load() || frontend_.leaving(); };
+        std::thread work([&] {
+            try {
+                report = undo::run(worker, settings_, journal.file, false, hooks);
+            } catch (...) {
+                raised = std::current_exception();
+            }
+            done = true;
+            frontend_.post([] {});
+        });
+        const auto started = std::chrono::steady_clock::now();
+        frontend_.pump(
+            [&] { return done.load(); },
+            [&] {
+                if (progressshown_ || worker.asking() || std::chrono::steady_clock::now() - started < progressdelay)
+                    return;
+                progressshown_ = true;
+                frontend_.showprogress();
+                frontend_.setprogress(texts::undoing, false);
+            });
+        work.join();
+    }
+    if (raised) {
+        try {
+            std::rethrow_exception(raised);
+        } catch (const BackToWindow&) {
+            return;
+        }
+    }
+    if (frontend_.leaving()) return;
+    ui_.messagebox(undoend(report), undostyle(report), std::string(texts::undotitle));
     if (worker.settingswanted()) frontend_.opensettings({false, worker.wantedreason()});
 }
 

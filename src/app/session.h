@@ -12,6 +12,7 @@
 #include "platform/uiservices.h"
 #include "settings/ayarmodul.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -77,6 +78,12 @@ public:
     // The menu's preview: the check read off the window's thread, then shown. A
     // No to the question of a failed connection goes back to the window.
     void preview();
+    // The menu's "Geri al": the newest change of the settings' database that has
+    // not been taken back, after a question that says when it was made and how
+    // many rows go back; taken back off the window's thread with progress and
+    // Durdur, then its end box. A No to the question of a failed connection
+    // goes back to the window.
+    void undo();
 
     // "Bağlantıyı sına" for the values as entered: what is wrong with them, or
     // the answer of a connection made off the window's thread while the window
@@ -104,10 +111,12 @@ private:
     bool busy_ = false;
     runner::Runner* running_ = nullptr;
     bool progressshown_ = false;
-    bool stopping_ = false;  // a stop has been asked for: the cancel is said again every tick
-    bool closing_ = false;   // KAPAT was answered Yes: the program ends once the change has stopped
-    bool asking_ = false;    // the question of KAPAT is up
-    bool trying_ = false;    // "Bağlantıyı sına" runs
+    bool stopping_ = false;              // a stop has been asked for: the cancel is said again every tick
+    bool closing_ = false;               // KAPAT was answered Yes: the program ends once the change has stopped
+    bool asking_ = false;                // the question of KAPAT is up
+    bool trying_ = false;                // "Bağlantıyı sına" runs
+    bool undoing_ = false;               // "Geri al" runs
+    std::atomic<bool> undostop_{false};  // Durdur during "Geri al"
 };
 
 }  // namespace hizlikdv::app

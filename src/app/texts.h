@@ -89,6 +89,13 @@ inline constexpr const char* reportfilename = "kdv-onizleme.txt";
 
 // Taking a change back: the menu's entry, its question and its end box's title.
 inline constexpr const char* undotitle = "Geri al";
+inline constexpr const char* menuundo = "Geri al (son değişikliği)…";
+inline constexpr const char* undoquestion =
+    "Son değişiklik geri alınsın mı? Değiştirdiği kayıtlar eski oranlarına döner; o günden beri elle "
+    "değiştirilmiş kayıtlara dokunulmaz.";
+inline constexpr const char* undomadeat = "Değişikliğin zamanı: ";
+inline constexpr const char* undorows = "Geri alınacak kayıt: ";
+inline constexpr const char* undoing = "Değişiklik geri alınıyor…";
 
 // The list box that the settings module fills and saves.
 inline constexpr const char* listoverflow = "Taşma: listede ";  // then the count and listoverflowend

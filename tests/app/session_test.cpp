@@ -245,7 +245,29 @@ INSTANTIATE_TEST_SUITE_P(
                            [](World& w) { w.shop(); },
                            {},
                            [](World& w) { w.session.close(); },
-                           {{}, "", std::nullopt, true, {}}}),
+                           {{}, "", std::nullopt, true, {}}},
+                      // "Geri al" after a change: asked first, then the rows go back.
+                      Road{"UndoTakesTheChangeBack",
+                           [](World& w) { w.shop(); },
+                           {1, yes},
+                           [](World& w) {
+                               w.session.click();
+                               w.session.undo();
+                           },
+                           {{endok, question, endok}, "DEĞİŞİKLİK GERİ ALINDI", std::nullopt, false, unchanged}},
+                      Road{"UndoAnsweredNoChangesNothing",
+                           [](World& w) { w.shop(); },
+                           {1, no},
+                           [](World& w) {
+                               w.session.click();
+                               w.session.undo();
+                           },
+                           {{endok, question}, texts::undoquestion, std::nullopt, false, changed}},
+                      Road{"UndoWithNothingToTakeBack",
+                           [](World& w) { w.shop(); },
+                           {},
+                           [](World& w) { w.session.undo(); },
+                           {{endok}, "Geri alınacak bir değişiklik yok", std::nullopt, false, unchanged}}),
     RowName{});
 
 class SessionDetails : public FreshStartTest {

@@ -189,9 +189,8 @@ Label1::Label1(platform::UiServices& ui, const ayarmodul::SettingsLocation& sett
 void Label1::buildmenu() {
     menu_->setObjectName(QStringLiteral("baglam"));
     const std::pair<const char*, std::function<void()>> entries[] = {
-        {texts::menusettings, [this] { opensettings(); }},
-        {texts::menupreview, [this] { session_.preview(); }},
-        {texts::menuguide, [this] { openguide(); }},
+        {texts::menusettings, [this] { opensettings(); }}, {texts::menupreview, [this] { session_.preview(); }},
+        {texts::menuundo, [this] { session_.undo(); }},    {texts::menuguide, [this] { openguide(); }},
         {texts::menuabout, [this] { showabout(); }},
     };
     for (const auto& [text, handler] : entries)

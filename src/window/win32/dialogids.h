@@ -40,3 +40,4 @@
 #define IDM_PREVIEW 0x0120
 #define IDM_GUIDE 0x0130
 #define IDM_ABOUT 0x0140
+#define IDM_UNDO 0x0150

@@ -156,6 +156,7 @@ void dispatch(MSG& message, HWND label1) {
 void appendentries(HMENU menu) {
     AppendMenuW(menu, MF_STRING, IDM_SETTINGS, widen(texts::menusettings).c_str());
     AppendMenuW(menu, MF_STRING, IDM_PREVIEW, widen(texts::menupreview).c_str());
+    AppendMenuW(menu, MF_STRING, IDM_UNDO, widen(texts::menuundo).c_str());
     AppendMenuW(menu, MF_STRING, IDM_GUIDE, widen(texts::menuguide).c_str());
     AppendMenuW(menu, MF_STRING, IDM_ABOUT, widen(texts::menuabout).c_str());
 }
@@ -414,6 +415,7 @@ void Label1::menucommand(int id) {
         if (!session_.busy()) opensettings({});
         break;
     case IDM_PREVIEW: session_.preview(); break;
+    case IDM_UNDO: session_.undo(); break;
     case IDM_GUIDE: openguide(); break;
     case IDM_ABOUT: showabout(); break;
     }

@@ -362,7 +362,7 @@ protected:
     }
 };
 
-TEST_F(MenuTest, RightClickAnywhereOpensTheFourEntries) {
+TEST_F(MenuTest, RightClickAnywhereOpensTheEntries) {
     for (const char* where : {"Label1", "sikistir", "framekapat"}) {
         SCOPED_TRACE(where);
         QWidget* target = window.objectName() == QLatin1String(where)
@@ -375,8 +375,8 @@ TEST_F(MenuTest, RightClickAnywhereOpensTheFourEntries) {
     }
     QStringList texts;
     for (QAction* action : window.contextmenu()->actions()) texts << action->text();
-    EXPECT_EQ(texts, QStringList({qs(texts::menusettings), qs(texts::menupreview), qs(texts::menuguide),
-                                  qs(texts::menuabout)}));
+    EXPECT_EQ(texts, QStringList({qs(texts::menusettings), qs(texts::menupreview), qs(texts::menuundo),
+                                  qs(texts::menuguide), qs(texts::menuabout)}));
     window.contextmenu()->hide();
 }
 

@@ -837,12 +837,13 @@ std::vector<std::pair<UINT, std::wstring>> lastentries(HMENU menu, int count) {
 std::vector<std::pair<UINT, std::wstring>> theentries() {
     return {{IDM_SETTINGS, widen(texts::menusettings)},
             {IDM_PREVIEW, widen(texts::menupreview)},
+            {IDM_UNDO, widen(texts::menuundo)},
             {IDM_GUIDE, widen(texts::menuguide)},
             {IDM_ABOUT, widen(texts::menuabout)}};
 }
 
-TEST_F(Win32Window, SystemMenuHoldsTheFourEntries) {
-    EXPECT_EQ(lastentries(GetSystemMenu(main, FALSE), 4), theentries());
+TEST_F(Win32Window, SystemMenuHoldsTheEntries) {
+    EXPECT_EQ(lastentries(GetSystemMenu(main, FALSE), static_cast<int>(theentries().size())), theentries());
     SendMessageW(main, WM_SYSCOMMAND, IDM_ABOUT, 0);
     EXPECT_NO_THROW(window->rethrowpending());
     ASSERT_EQ(ui.shown.size(), 1u);
@@ -862,7 +863,8 @@ TEST_F(Win32Window, RightClickOpensTheContextMenu) {
                 HWND menu = nullptr;
                 if (!waituntil([&] { return (menu = FindWindowW(L"#32768", nullptr)) && IsWindowVisible(menu); }))
                     return;
-                entries = lastentries(reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0)), 4);
+                entries = lastentries(reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0)),
+                                      static_cast<int>(theentries().size()));
                 // The last entry, from the keyboard.
                 PostMessageW(menu, WM_KEYDOWN, VK_UP, 1);
                 PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 1);
