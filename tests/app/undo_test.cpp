@@ -81,9 +81,9 @@ TEST_F(Undo, RoundTripGivesTheDatabaseBack) {
 TEST_F(Undo, HandEditsAreLeftAloneAndCounted) {
     sqliteexec(db, shop);
     ASSERT_EQ(run({"--apply"}), 0) << out.str();
-    sqliteexec(db,
-               "UPDATE grub SET kdv = '1' WHERE id = 1; DELETE FROM grub WHERE id = 2;"
-               "INSERT INTO urunler (id, barkod, kdv) VALUES (9, '862', '10');");
+    sqliteexec(db, "UPDATE grub SET kdv = '1' WHERE id = 1");
+    sqliteexec(db, "DELETE FROM grub WHERE id = 2");
+    sqliteexec(db, "INSERT INTO urunler (id, barkod, kdv) VALUES (9, '862', '10')");
     EXPECT_EQ(run({"--undo", "--check"}), 0) << out.str();
     EXPECT_TRUE(
         printed("grub 10 -> 8: 1 satır geri alınacak, 1 satır dokunulmadı (değeri değişmiş), 0 satır artık yok"))
