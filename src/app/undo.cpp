@@ -195,6 +195,9 @@ Report run(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings
         report.cause = "Bu değişiklik daha önce geri alındı: " + text(journal.file);
         return report;
     }
+    // A connection left open by an earlier change of this process (the server
+    // path keeps it) would refuse the settings' string: the undo opens its own.
+    connection::closedatabase();
     if (auto cause = vatchange::connect(ui, values, check)) {
         report.outcome = Outcome::notconnected;
         report.cause = *cause;
