@@ -64,7 +64,10 @@ void Runner::work() {
             std::lock_guard guard(lock_);
             database_ = app::databasename(settingsread_);
         }
-        report_ = vatchange::run(ui_, settingsread_, hooks);
+        // The journal goes beside the settings file that the settings were read from.
+        vatchange::Keeping keeping;
+        keeping.settingsfile = settings_.build();
+        report_ = vatchange::run(ui_, settingsread_, hooks, keeping);
         afterwards();
     } catch (...) {
         raised_ = std::current_exception();
