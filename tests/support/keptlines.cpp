@@ -2,6 +2,7 @@
 
 #include "app/journal.h"
 #include "app/rates.h"
+#include "app/texts.h"
 
 #include <algorithm>
 
@@ -49,6 +50,14 @@ std::vector<std::filesystem::path> journalsbeside(const std::string& settingsfil
     for (const auto& entry : std::filesystem::directory_iterator(folder)) result.push_back(entry.path());
     std::sort(result.begin(), result.end());
     return result;
+}
+
+std::string endboxjournal(const std::string& settingsfile) {
+    const std::vector<std::filesystem::path> journals = journalsbeside(settingsfile);
+    if (journals.size() != 1) return {};
+    const std::u8string file = journals[0].u8string();
+    return std::string("\nDeğişiklik, menüdeki \"") + texts::undotitle +
+           "\" ile geri alınabilir. Günlüğü: " + std::string(file.begin(), file.end()) + "\n";
 }
 
 }  // namespace hizlikdv::testing

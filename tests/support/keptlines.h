@@ -20,6 +20,12 @@ std::vector<std::string> withoutkept(std::vector<std::string> lines);
 // text, lines each ended by "\n", without the journal's lines.
 std::string withoutkept(const std::string& text);
 
+// What the window's end box says of the one journal beside settingsfile, as
+// its paragraph under the steps' lines: "\nDeğişiklik, menüdeki \"Geri al\" ile
+// geri alınabilir. Günlüğü: <file>\n". Empty unless exactly one journal is
+// there, so that a comparison with it fails.
+std::string endboxjournal(const std::string& settingsfile);
+
 // The journals beside the settings file settingsfile (in its folder "gunluk"),
 // in the order of their names; none when the folder is not there.
 std::vector<std::filesystem::path> journalsbeside(const std::string& settingsfile);
