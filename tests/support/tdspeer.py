@@ -30,8 +30,8 @@ What a client meets:
   DONE_ATTN: it changes nothing.
 - Remote procedure calls of sp_pkeys and sp_special_columns, which a driver
   makes for SQLPrimaryKeys and SQLSpecialColumns: answered from the primary key
-  of the SQLite table, as SQL Server answers them (SCOPE 0, a table without a
-  primary key has no rows).
+  of the SQLite table alone (the best row identifier with SCOPE 0, as SQL
+  Server gives it); a table without one, or one that is not there, has no rows.
 - Transaction manager requests (begin, commit, rollback) and SET
   IMPLICIT_TRANSACTIONS map to SQLite transactions.
 - With --drop-commit N:before or N:after, the N-th commit of an open
