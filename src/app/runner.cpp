@@ -64,6 +64,7 @@ void Runner::work() {
             std::lock_guard guard(lock_);
             database_ = app::databasename(settingsread_);
         }
+        // The journal goes beside the settings file that the settings were read from.
         vatchange::Keeping keeping = keeping_;
         keeping.settingsfile = settings_.build();
         report_ = vatchange::run(ui_, settingsread_, hooks, keeping);

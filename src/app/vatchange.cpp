@@ -239,7 +239,10 @@ Report run(platform::UiServices& ui, const database::ConnectionSettings& setting
     report.nobackup = before.nobackup;
     if (journal) report.journal = journal->file();
     if (journal && nothingtotakeback(report)) {
-        discard(journal->file());
+        // Closed first: Windows does not delete a file that is still open.
+        const std::filesystem::path file = journal->file();
+        journal.reset();
+        discard(file);
         report.journal.clear();
     }
     return report;

@@ -711,13 +711,13 @@ TEST(SaveFromDialog, AsksBeforeSavingADatabaseThatLacksATable) {
     EXPECT_TRUE(offthread);
     ASSERT_EQ(ui.shown.size(), 3u);
     EXPECT_EQ(ui.shown[1].style, question);
-    EXPECT_EQ(ui.shown[2].text, texts::saved);
+    EXPECT_EQ(ui.shown[2].text, texts::saved + location.build());
     EXPECT_EQ(app::loadsettings(location).path, lacking);
 
     values.path = shop;
     EXPECT_TRUE(app::savefromdialog(ui, location, values));
     ASSERT_EQ(ui.shown.size(), 4u);
-    EXPECT_EQ(ui.shown[3].text, texts::saved);
+    EXPECT_EQ(ui.shown[3].text, texts::saved + location.build());
     EXPECT_EQ(app::loadsettings(location).path, shop);
 }
 

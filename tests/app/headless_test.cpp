@@ -6,6 +6,7 @@
 #include "platform/settingsfolder.h"
 #include "settings/ayarmodul.h"
 #include "support/freshstart.h"
+#include "support/keptlines.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
 #include "support/tempdir.h"
@@ -104,9 +105,15 @@ TEST_F(Headless, ApplyPrintsOneLinePerStatementThenTheMessage) {
     makeshopdb(db, {"'8'", "'18'", "'18'"}, {"'8'"});
     usedb();
     EXPECT_EQ(run({"--apply", "--settings", settingspath}), 0);
+    // The journal of the change, beside the settings file, is named before the message.
+    const std::vector<std::filesystem::path> journals = journalsbeside(settingspath);
+    ASSERT_EQ(journals.size(), 1u);
+    const std::u8string journal = journals[0].u8string();
     EXPECT_EQ(out.str(),
               "grub 8 -> 10: 1 satır\ngrub 18 -> 20: 2 satır\nurunler 8 -> 10: 1 satır\n"
-              "urunler 18 -> 20: 0 satır\nİŞLEMİNİZ YAPILDI\n");
+              "urunler 18 -> 20: 0 satır\ngünlük: " +
+                  std::string(journal.begin(), journal.end()) +
+                  " (geri almak için: hizlikdv --undo)\nİŞLEMİNİZ YAPILDI\n");
 }
 
 TEST_F(Headless, ApplyWithAFailedStatementExitsWithOne) {

@@ -7,6 +7,7 @@
 #include "app/texts.h"
 #include "platform/uiservices.h"
 #include "support/freshstart.h"
+#include "support/keptlines.h"
 #include "support/rowname.h"
 #include "support/scriptedfrontend.h"
 #include "support/scriptedui.h"
@@ -380,7 +381,11 @@ TEST_P(EndBoxes, TellWhichDatabaseAndWhatWasLeft) {
     writesettings(world.settingspath, {{"veritabani", "1"}, {"ip", world.db}});
     world.session.click();
     ASSERT_EQ(world.ui.shown.size(), 1u);
-    std::string expected = "İŞLEMİNİZ YAPILDI\n\n" + GetParam().counts + "\nVeritabanı: " + world.db;
+    // A change that changed rows names its journal; one that changed none keeps none.
+    const bool changedrows = GetParam().counts != std::string(texts::nothingleft) + "\n";
+    EXPECT_EQ(journalsbeside(world.settingspath).size(), changedrows ? 1u : 0u);
+    std::string expected = "İŞLEMİNİZ YAPILDI\n\n" + GetParam().counts +
+                           (changedrows ? endboxjournal(world.settingspath) : "") + "\nVeritabanı: " + world.db;
     if (GetParam().left > 0)
         expected += "\nDeğiştirilmeyen " + std::to_string(GetParam().left) +
                     " kayıt kaldı: kdv değerleri 8 ya da 18'e benziyor ama başka türlü yazılmış (\"08\", \" 8\", "

@@ -8,6 +8,7 @@
 #include "support/scriptedfrontend.h"
 
 #include "support/freshstart.h"
+#include "support/keptlines.h"
 #include "support/rowname.h"
 #include "support/scriptedui.h"
 #include "support/settingsfile.h"
@@ -66,8 +67,9 @@ TEST_F(SqlServerClick, SecondClickRunsOnTheOpenConnectionWithANote) {
     EXPECT_EQ(ui.shown[0].text,
               "İŞLEMİNİZ YAPILDI\n\nÜrün grupları (grub): %8 → %10, 1 kayıt\n"
               "Ürün grupları (grub): %18 → %20, 1 kayıt\nÜrünler (urunler): %8 → %10, 1 kayıt\n"
-              "Ürünler (urunler): %18 → %20, 2 kayıt\n\nVeritabanı: " +
-                  app::databasename(database::readsettings(settings)));
+              "Ürünler (urunler): %18 → %20, 2 kayıt\n" +
+                  endboxjournal(settings.build()) +
+                  "\nVeritabanı: " + app::databasename(database::readsettings(settings)));
     const std::string& second = ui.shown[1].text;
     EXPECT_EQ(second.rfind("İŞLEMİNİZ YAPILDI\n\nÜrün grupları (grub): %8 → %10, 0 kayıt\n"
                            "Ürün grupları (grub): %18 → %20, 0 kayıt\nÜrünler (urunler): %8 → %10, 1 kayıt\n"

@@ -5,6 +5,7 @@
 #include "app/vatchange.h"
 
 #include "support/freshstart.h"
+#include "support/keptlines.h"
 #include "support/rowname.h"
 #include "support/scriptedui.h"
 #include "support/settingsfile.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -110,7 +112,7 @@ TEST_P(Steps, AreWholeOrNothingAndCountTrue) {
 
     vatchange::Report report = vatchange::run(ui, settings);
 
-    std::vector<std::string> lines = report.lines();
+    std::vector<std::string> lines = withoutkept(report.lines());
     lines.push_back(report.summary());
     ASSERT_EQ(lines.size(), c.lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(c.lines[i], 0), 0u) << lines[i];
@@ -176,8 +178,12 @@ TEST_F(Runner, CancelFromAnotherThreadRollsTheRunningStepBack) {
     vatchange::Report report = run.wait();
     EXPECT_EQ(report.outcome, vatchange::Outcome::interrupted);
     EXPECT_EQ(report.exitstatus(), 3);
-    EXPECT_EQ(report.lines(), (std::vector<std::string>{"grub 8 -> 10: 1 satır", "grub 18 -> 20: 1 satır"}));
-    EXPECT_EQ(recorder.lines, report.lines());
+    EXPECT_EQ(withoutkept(report.lines()),
+              (std::vector<std::string>{"grub 8 -> 10: 1 satır", "grub 18 -> 20: 1 satır"}));
+    EXPECT_EQ(recorder.lines, withoutkept(report.lines()));
+    // The steps that ended are in the journal, which the report names.
+    EXPECT_FALSE(report.journal.empty());
+    EXPECT_EQ(journalsbeside(settingspath), std::vector<std::filesystem::path>{report.journal});
     EXPECT_TRUE(recorder.done);
     EXPECT_EQ(report.summary(), "kesildi: urunler 8 -> 10 geri alındı; sonraki adımlar çalışmadı");
     EXPECT_EQ(kdvcolumn(db, "grub"), (std::vector<std::string>{"text:10", "text:20"}));

@@ -3,6 +3,7 @@
 
 #include "database/connection.h"
 #include "support/freshstart.h"
+#include "support/keptlines.h"
 #include "support/scriptedfrontend.h"
 #include "support/scriptedui.h"
 #include "support/settingsfile.h"
@@ -39,8 +40,9 @@ TEST_F(VatChange, ChangesExactlyTheRatesEightAndEighteen) {
     vatchange::Report report = run();
     EXPECT_EQ(report.outcome, vatchange::Outcome::done);
     EXPECT_EQ(report.exitstatus(), 0);
-    EXPECT_EQ(report.lines(), (std::vector<std::string>{"grub 8 -> 10: 2 satır", "grub 18 -> 20: 2 satır",
-                                                        "urunler 8 -> 10: 2 satır", "urunler 18 -> 20: 2 satır"}));
+    EXPECT_EQ(withoutkept(report.lines()),
+              (std::vector<std::string>{"grub 8 -> 10: 2 satır", "grub 18 -> 20: 2 satır", "urunler 8 -> 10: 2 satır",
+                                        "urunler 18 -> 20: 2 satır"}));
     EXPECT_EQ(kdvcolumn(db, "grub"), after);
     EXPECT_EQ(kdvcolumn(db, "urunler"), after);
     EXPECT_EQ(report.summary(), "İŞLEMİNİZ YAPILDI");
@@ -68,8 +70,8 @@ TEST_F(VatChange, ClickShowsTheDoneMessageWithTheRowsChanged) {
     EXPECT_EQ(ui.shown[0].text,
               "İŞLEMİNİZ YAPILDI\n\nÜrün grupları (grub): %8 → %10, 1 kayıt\n"
               "Ürün grupları (grub): %18 → %20, 0 kayıt\nÜrünler (urunler): %8 → %10, 0 kayıt\n"
-              "Ürünler (urunler): %18 → %20, 2 kayıt\n\nVeritabanı: " +
-                  db);
+              "Ürünler (urunler): %18 → %20, 2 kayıt\n" +
+                  endboxjournal(settingspath) + "\nVeritabanı: " + db);
 }
 
 TEST_F(VatChange, SecondClickFindsNothingLeft) {

@@ -6,6 +6,7 @@
 // and given up at its first error, on a copy of the same file in the same room.
 #include "app/rates.h"
 #include "faults/frontends.h"
+#include "support/keptlines.h"
 #include "support/rowname.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
@@ -180,10 +181,12 @@ TEST_P(EngineRollsBack, LaterStepsStillRunWholeOrNotAtAllAsInTheShell) {
     std::vector<bool> shell = shellsteps(shelldb);
     Seen seen = runboth(windowsettings, headlesssettings, Order::oneafteranother);
 
-    EXPECT_EQ(seen.lines(), c.lines);
+    const std::vector<std::string> lines = withoutkept(seen.lines());
+    EXPECT_EQ(lines, c.lines);
     expectreport(seen, 1, c.lines.front());
+    ASSERT_GE(lines.size(), rates::stepcount);
     for (std::size_t step = 0; step < rates::stepcount; ++step)
-        EXPECT_EQ(seen.lines()[step].find(": hata: ") == std::string::npos, shell[step]) << seen.lines()[step];
+        EXPECT_EQ(lines[step].find(": hata: ") == std::string::npos, shell[step]) << lines[step];
     EXPECT_EQ(dumpdb(headlessdb), dumpdb(shelldb));
     EXPECT_EQ(dumpdb(windowdb), dumpdb(shelldb));
     EXPECT_EQ(seen.closing().text.find("Hiçbir kayıt değiştirilmedi"), std::string::npos) << seen.closing().text;

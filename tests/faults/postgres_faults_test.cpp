@@ -10,6 +10,7 @@
 #include "database/connstring.h"
 #include "faults/frontends.h"
 #include "faults/postgres.h"
+#include "support/keptlines.h"
 #include "support/rowname.h"
 #include "support/scriptedui.h"
 #include "support/settingsfile.h"
@@ -130,7 +131,7 @@ TEST_P(PgKdvColumn, ChangesTheRowsThatTheDatabaseFindsEqual) {
     Seen seen = runon(odbc, c.name);
 
     expectreport(seen, 0, "İŞLEMİNİZ YAPILDI");
-    EXPECT_EQ(seen.lines(),
+    EXPECT_EQ(withoutkept(seen.lines()),
               (std::vector<std::string>{c.lines[0], c.lines[1], c.lines[2], c.lines[3], "İŞLEMİNİZ YAPILDI"}));
     EXPECT_EQ(pgcolumn(odbc, "grub", "kdv"), c.after);
     EXPECT_EQ(pgcolumn(odbc, "urunler", "kdv"), c.after);
@@ -189,7 +190,7 @@ TEST_P(PgSteps, AreWholeOrNothing) {
     Seen seen = runon(odbc, c.name);
 
     EXPECT_EQ(seen.status, c.status) << seen.printed;
-    std::vector<std::string> lines = seen.lines();
+    std::vector<std::string> lines = withoutkept(seen.lines());
     ASSERT_EQ(lines.size(), c.lines.size()) << seen.printed;
     for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(c.lines[i], 0), 0u) << lines[i];
     EXPECT_EQ(pgcolumn(odbc, "grub", "kdv"), c.grub);
@@ -280,7 +281,7 @@ TEST_F(PgFaults, ServerStoppedBetweenStatementsKeepsTheEarlierChanges) {
     EXPECT_TRUE(waited) << "the third statement never waited for the lock";
 
     expectreport(seen, 1, "grub 8 -> 10: 1 satır");
-    std::vector<std::string> lines = seen.lines();
+    std::vector<std::string> lines = withoutkept(seen.lines());
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[1], "grub 18 -> 20: 1 satır");
     EXPECT_EQ(lines[2].rfind("urunler 8 -> 10: hata: ", 0), 0u) << lines[2];
@@ -315,7 +316,7 @@ TEST_F(PgFaults, TableLockedPastTheCommandTimeoutFailsItsStatements) {
     const std::string timeout = "canceling statement due to statement timeout";
     expectreport(seen, 1, "urunler 8 -> 10: hata: ERROR: " + timeout);
     expectreport(seen, 1, "urunler 18 -> 20: hata: ERROR: " + timeout);
-    std::vector<std::string> lines = seen.lines();
+    std::vector<std::string> lines = withoutkept(seen.lines());
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "grub 8 -> 10: 1 satır");
     EXPECT_EQ(lines[1], "grub 18 -> 20: 1 satır");

@@ -112,17 +112,14 @@ std::vector<SettingsCase> settingscases() {
          }),
          0, done},
         // The length of a value comes back in 16 bits, as on Windows: 10 MiB
-        // reads as nothing, 300 characters more as their first 254.
+        // reads as nothing, 300 characters more as their first 254. Both are
+        // seen to be cut, and refused.
         {"TenMegabyteValue",
          [](const std::string& folder) {
              writefile(settingsin(folder), "[ayar]\r\nveritabani=1\r\nip=" + std::string(10 << 20, 'a') + "\r\n");
              return std::string();
          },
-         2,
-         [](const std::string&, const std::string&) {
-             return std::string("Veritabanına bağlanılamadı: Veritabanı dosyasının yolu boş");
-         },
-         true},
+         2, toolong("ip")},
         {"TenMegabyteAnd300CharacterValue",
          [](const std::string& folder) {
              std::string ip = std::string((10 << 20) + 300, 'a');

@@ -8,6 +8,7 @@
 #include "faults/frontends.h"
 #include "faults/shop.h"
 #include "support/freshstart.h"
+#include "support/keptlines.h"
 #include "support/rowname.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
@@ -21,6 +22,7 @@
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -36,6 +38,24 @@ const std::string prefix = "[FreeTDS][SQL Server]";
 std::vector<std::string> fourstatements() {
     std::vector<std::string> texts;
     for (std::size_t step = 0; step < rates::stepcount; ++step) texts.push_back(rates::statement(step));
+    return texts;
+}
+
+// What the server gets for the steps: each step first reads the keys of the
+// rows that its statement will change, for the journal, by the statement's own
+// condition (the shop's tables have the key id; a table that the server does
+// not have has none: keyed false); then its statement as it stands, unless the
+// server refused the read (sent false).
+std::vector<std::string> stepbatches(const std::array<bool, 4>& sent = {true, true, true, true},
+                                     std::size_t steps = rates::stepcount,
+                                     const std::array<bool, 4>& keyed = {true, true, true, true}) {
+    std::vector<std::string> texts;
+    for (std::size_t step = 0; step < steps; ++step) {
+        const rates::Step s = rates::step(step);
+        if (keyed[step])
+            texts.push_back(std::string("SELECT \"id\" FROM ") + s.table + " where kdv = '" + s.from + "'");
+        if (sent[step]) texts.push_back(rates::statement(step));
+    }
     return texts;
 }
 
@@ -127,10 +147,17 @@ TEST_F(SqlServerPeer, ChangesTheDatabaseOfSqldataWithTheFourStatementsAsTheyStan
     Printed printed = apply(serversettings());
 
     EXPECT_EQ(printed.status, 0);
-    EXPECT_EQ(printed.lines,
+    EXPECT_EQ(withoutkept(printed.lines),
               (std::vector<std::string>{"grub 8 -> 10: 1 satır", "grub 18 -> 20: 1 satır", "urunler 8 -> 10: 1 satır",
                                         "urunler 18 -> 20: 2 satır", "İŞLEMİNİZ YAPILDI"}));
-    EXPECT_EQ(peer->batches(), fourstatements());
+    // The server told the tables' keys: the journal can take every step back.
+    const std::vector<std::filesystem::path> journals = journalsbeside(dir.file("PELTA.dll"));
+    ASSERT_EQ(journals.size(), 1u);
+    const std::u8string journal = journals[0].u8string();
+    EXPECT_EQ(printed.lines[4],
+              "günlük: " + std::string(journal.begin(), journal.end()) + " (geri almak için: hizlikdv --undo)");
+    EXPECT_EQ(printed.lines.size(), 6u) << printed.text;
+    EXPECT_EQ(peer->batches(), stepbatches());
     EXPECT_EQ(peer->transactions(), transactionsofsteps({true, true, true, true}));
     EXPECT_EQ(peer->events("login"), (std::vector<PeerEvent>{{1, "login", "kasa"}}));
     EXPECT_EQ(peer->events("database"), (std::vector<PeerEvent>{{1, "database", "dukkan"}}));
@@ -222,7 +249,7 @@ TEST_F(SqlServerPeer, OdbcSettingReplacesTheStringThatTheKeysWouldGive) {
 
     EXPECT_EQ(printed.status, 0);
     EXPECT_EQ(printed.lines.back(), "İŞLEMİNİZ YAPILDI");
-    EXPECT_EQ(peer->batches(), fourstatements());
+    EXPECT_EQ(peer->batches(), stepbatches());
     EXPECT_EQ(dumpdb(shop), afterchange(shopbefore));
     EXPECT_EQ(printed.text.find(password), std::string::npos);
 }
@@ -234,6 +261,8 @@ struct StepCase {
     bool withgrub;
     std::vector<std::string> lines;
     std::array<bool, 4> ran;
+    std::array<bool, 4> sent;   // the statements that reached the server
+    std::array<bool, 4> keyed;  // the steps whose keys were read first
 };
 
 void PrintTo(const StepCase& row, std::ostream* out) { *out << row.name; }
@@ -248,23 +277,30 @@ const StepCase stepcases[] = {
       "urunler 8 -> 10: hata: " + prefix +
           "The UPDATE permission was denied on the object 'urunler', database 'dukkan', schema 'dbo'.",
       "urunler 18 -> 20: 2 satır", someleft},
-     {true, true, false, true}},
+     {true, true, false, true},
+     {true, true, true, true},
+     {true, true, true, true}},
+    // The read of the keys is refused first: the statements are never sent.
     {"TableDenied",
      {"urunler"},
      true,
      {"grub 8 -> 10: 1 satır", "grub 18 -> 20: 1 satır",
       "urunler 8 -> 10: hata: " + prefix +
-          "The UPDATE permission was denied on the object 'urunler', database 'dukkan', schema 'dbo'.",
+          "The SELECT permission was denied on the object 'urunler', database 'dukkan', schema 'dbo'.",
       "urunler 18 -> 20: hata: " + prefix +
-          "The UPDATE permission was denied on the object 'urunler', database 'dukkan', schema 'dbo'.",
+          "The SELECT permission was denied on the object 'urunler', database 'dukkan', schema 'dbo'.",
       someleft},
-     {true, true, false, false}},
+     {true, true, false, false},
+     {true, true, false, false},
+     {true, true, true, true}},
     {"NoTableGrub",
      {},
      false,
      {"grub 8 -> 10: hata: " + prefix + "Invalid object name 'grub'.",
       "grub 18 -> 20: hata: " + prefix + "Invalid object name 'grub'.", "urunler 8 -> 10: 1 satır",
       "urunler 18 -> 20: 2 satır", someleft},
+     {false, false, true, true},
+     {true, true, true, true},
      {false, false, true, true}},
 };
 
@@ -281,8 +317,8 @@ TEST_P(SqlServerPeerStep, FailsAloneAndTheOthersRun) {
     Printed printed = apply(serversettings());
 
     EXPECT_EQ(printed.status, 1);
-    EXPECT_EQ(printed.lines, c.lines);
-    EXPECT_EQ(peer->batches(), fourstatements());
+    EXPECT_EQ(withoutkept(printed.lines), c.lines);
+    EXPECT_EQ(peer->batches(), stepbatches(c.sent, rates::stepcount, c.keyed));
     // Each step had a transaction of its own: the failed ones were rolled back.
     EXPECT_EQ(peer->transactions(), transactionsofsteps(c.ran));
     EXPECT_EQ(dumpdb(shop), afterchange(shopbefore, c.ran));
@@ -299,6 +335,7 @@ TEST_F(SqlServerPeer, StalledStatementIsCancelledAfterTheCommandTimeout) {
     Printed printed = apply(serversettings());
 
     EXPECT_EQ(printed.status, 1);
+    printed.lines = withoutkept(printed.lines);
     ASSERT_EQ(printed.lines.size(), 5u);
     EXPECT_EQ(printed.lines[2],
               "urunler 8 -> 10: hata: " + prefix + "Timeout expired " + prefix + "Operation was cancelled");
@@ -309,9 +346,12 @@ TEST_F(SqlServerPeer, StalledStatementIsCancelledAfterTheCommandTimeout) {
     std::vector<std::string> order;
     for (const auto& event : seen)
         if (event.kind == "batch" || event.kind == "attention") order.push_back(event.kind + ": " + event.text);
-    EXPECT_EQ(order, (std::vector<std::string>{"batch: " + fourstatements()[0], "batch: " + fourstatements()[1],
-                                               "batch: " + fourstatements()[2],
-                                               "attention: ", "batch: " + fourstatements()[3]}));
+    std::vector<std::string> expected;
+    for (const auto& text : stepbatches()) {
+        expected.push_back("batch: " + text);
+        if (text == fourstatements()[2]) expected.push_back("attention: ");
+    }
+    EXPECT_EQ(order, expected);
     EXPECT_EQ(dumpdb(shop), afterchange(shopbefore, {true, true, false, true}));
 }
 
@@ -341,6 +381,13 @@ TEST_P(SqlServerPeerLostCommit, IsAStepWhoseOutcomeIsUnknown) {
     Printed printed = apply(serversettings());
 
     EXPECT_EQ(printed.status, 5);
+    // The journal stays: the step whose commit may have been made can be taken back.
+    const std::vector<std::filesystem::path> journals = journalsbeside(dir.file("PELTA.dll"));
+    ASSERT_EQ(journals.size(), 1u);
+    const std::u8string journal = journals[0].u8string();
+    EXPECT_NE(printed.text.find("günlük: " + std::string(journal.begin(), journal.end()) + " "), std::string::npos)
+        << printed.text;
+    printed.lines = withoutkept(printed.lines);
     ASSERT_EQ(printed.lines.size(), 5u) << printed.text;
     EXPECT_EQ(printed.lines[0], "grub 8 -> 10: 1 satır");
     EXPECT_EQ(printed.lines[1], "grub 18 -> 20: 1 satır");
@@ -352,8 +399,7 @@ TEST_P(SqlServerPeerLostCommit, IsAStepWhoseOutcomeIsUnknown) {
               "hata: urunler 8 -> 10 adımının sonucu bilinmiyor: bağlantı, değişiklik onaylanırken "
               "koptu; veritabanında ne olduğuna --check ile bakın");
     // Only the first three statements reached the server, and the line went on the third commit.
-    EXPECT_EQ(peer->batches(),
-              (std::vector<std::string>{fourstatements()[0], fourstatements()[1], fourstatements()[2]}));
+    EXPECT_EQ(peer->batches(), stepbatches({true, true, true, true}, 3));
     EXPECT_EQ(peer->events("drop"), (std::vector<PeerEvent>{{1, "drop", c.applied ? "after" : "before"}}));
     EXPECT_EQ(dumpdb(shop), afterchange(shopbefore, c.changed));
 
@@ -378,13 +424,13 @@ TEST_F(SqlServerPeer, CheckReadsThroughThePeerAndChangesNothing) {
                                  "grub kdv değerleri: NULL 1, metin ' 8' 1, metin '10' 1, metin '18' 1 (-> 20), "
                                  "metin '8' 1 (-> 10)",
                                  "grub eşleşmeyecek 8/18 benzeri değerler: metin ' 8' 1",
-                                 "grub eşleşmeyecek kayıt: ad='grub3' kdv=metin ' 8'",
+                                 "grub eşleşmeyecek kayıt: id=4 ad='grub3' kdv=metin ' 8'",
                                  "urunler 8 -> 10: 1 satır değişecek",
                                  "urunler 18 -> 20: 2 satır değişecek",
                                  "urunler kdv değerleri: metin '08' 1, metin '18' 2 (-> 20), metin '20' 1, "
                                  "metin '8' 1 (-> 10)",
                                  "urunler eşleşmeyecek 8/18 benzeri değerler: metin '08' 1",
-                                 "urunler eşleşmeyecek kayıt: ad='urunler3' kdv=metin '08'",
+                                 "urunler eşleşmeyecek kayıt: id=4 ad='urunler3' kdv=metin '08'",
                                  "Hiçbir kayıt değiştirilmedi (yalnızca kontrol).",
                              }));
     std::vector<std::string> batches = peer->batches();

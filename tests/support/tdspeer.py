@@ -28,6 +28,10 @@ What a client meets:
   table it names); one that holds a --stall text is not answered until the
   client sends ATTENTION (a command timeout or a cancel), and then only with
   DONE_ATTN: it changes nothing.
+- Remote procedure calls of sp_pkeys and sp_special_columns, which a driver
+  makes for SQLPrimaryKeys and SQLSpecialColumns: answered from the primary key
+  of the SQLite table alone (the best row identifier with SCOPE 0, as SQL
+  Server gives it); a table without one, or one that is not there, has no rows.
 - Transaction manager requests (begin, commit, rollback) and SET
   IMPLICIT_TRANSACTIONS map to SQLite transactions.
 - With --drop-commit N:before or N:after, the N-th commit of an open
@@ -41,7 +45,8 @@ tab, CR and LF in TEXT written as \\\\, \\t, \\r and \\n. Events: connect, login
 user), loginfailed (the user), database (the name, at login and on USE),
 batch (the SQL text exactly as sent), rpc (the statement of an sp_executesql
 call, followed by one parameter event per value: "@P1=" and the value as
-valuetext() writes it), attention, begin, commit, rollback
+valuetext() writes it), catalogue (the procedure's name, followed by a
+parameter event per value, with its name as the driver sent it), attention, begin, commit, rollback
 (TEXT: "request" for a transaction manager request, "sql" for a statement,
 "implicit" for a transaction that IMPLICIT_TRANSACTIONS opened), implicit
 (ON or OFF), error (number and text), drop (before or after: the line that
@@ -265,6 +270,12 @@ def sqlerror(exception, sql):
 # read here.
 
 SP_EXECUTESQL = 10
+# The catalogue procedures that drivers call by name, and their parameters in order.
+CATALOGUE = {
+    "sp_pkeys": ("@table_name", "@table_owner", "@table_qualifier"),
+    "sp_special_columns": ("@table_name", "@table_owner", "@table_qualifier", "@col_type", "@scope", "@nullable",
+                           "@ODBCVer"),
+}
 
 # Types whose length is fixed by the type, and their lengths.
 FIXED = {0x1F: 0, 0x30: 1, 0x32: 1, 0x34: 2, 0x38: 4, 0x7F: 8, 0x3B: 4, 0x3E: 8}
@@ -606,6 +617,9 @@ class Session(threading.Thread):
         """Runs a call of sp_executesql as a statement with its values bound."""
         try:
             procedure, parameters = rpccall(data)
+            if procedure in CATALOGUE:
+                self.catalogue(procedure, parameters)
+                return
             if procedure not in (SP_EXECUTESQL, "sp_executesql") or len(parameters) < 2:
                 raise SqlError(2812, 16, "Could not find stored procedure '%s'." % procedure)
         except SqlError as failure:
@@ -632,6 +646,37 @@ class Session(threading.Thread):
             out = (error(failure.number, failure.severity, failure.text)
                    + struct.pack("<BHHQ", DONEINPROC, DONE_ERROR | DONE_MORE, 0, 0)
                    + struct.pack("<Bi", RETURNSTATUS, 1) + struct.pack("<BHHQ", DONEPROC, DONE_ERROR, 0, 0))
+        self.send(out)
+
+    def catalogue(self, procedure, parameters):
+        """sp_pkeys or sp_special_columns on the current database, as SQL Server answers them."""
+        self.log("catalogue", procedure)
+        for name, value in parameters:
+            self.log("parameter", "%s=%s" % (name, valuetext(value)))
+        # A value sent without its name is the procedure's parameter of that place.
+        named = {(name or CATALOGUE[procedure][place]).lower(): value
+                 for place, (name, value) in enumerate(parameters) if name or place < len(CATALOGUE[procedure])}
+        table = named.get("@table_name") or ""
+        try:
+            key = self.db.execute("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk", (table,))
+            columns = [column for (column,) in key.fetchall()]
+        except sqlite3.Error as exception:
+            raise sqlerror(exception, "sp_pkeys")
+        if procedure == "sp_pkeys":
+            names = ["TABLE_QUALIFIER", "TABLE_OWNER", "TABLE_NAME", "COLUMN_NAME", "KEY_SEQ", "PK_NAME"]
+            rows = [(self.database, "dbo", table, column, place, "PK_" + table)
+                    for place, column in enumerate(columns, 1)]
+        else:
+            # Only the best row identifier ('R') is kept here; SQL Server gives
+            # every column of it SCOPE 0 (valid while on the row), whatever the
+            # scope asked for.
+            names = ["SCOPE", "COLUMN_NAME", "DATA_TYPE", "TYPE_NAME", "PRECISION", "LENGTH", "SCALE",
+                     "PSEUDO_COLUMN"]
+            wanted = str(named.get("@col_type") or "R").upper() == "R"
+            rows = [(0, column, 4, "int", 10, 4, 0, 1) for column in columns] if wanted else []
+        tokens = self.results(names, rows)
+        out = tokens + struct.pack("<BHHQ", DONEINPROC, DONE_COUNT | DONE_MORE, CMD_SELECT, len(rows))
+        out += struct.pack("<Bi", RETURNSTATUS, 0) + struct.pack("<BHHQ", DONEPROC, DONE_FINAL, 0, 0)
         self.send(out)
 
     def stall(self):

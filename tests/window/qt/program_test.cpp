@@ -3,6 +3,7 @@
 // display; and every exit status where the user reads about it.
 #include "app/headless.h"
 
+#include "support/keptlines.h"
 #include "support/rowname.h"
 #include "support/settingsfile.h"
 #include "support/sqlitefile.h"
@@ -20,6 +21,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -210,8 +212,12 @@ TEST_P(Interrupted, RollsTheRunningStepBackAndSaysWhatWasDone) {
     int status = program.finish();
 
     EXPECT_EQ(status, headless::exitinterrupted) << program.out << program.err;
+    // The steps that ended are in the journal, named before the last line.
+    const std::vector<std::filesystem::path> journals = journalsbeside(settings);
+    ASSERT_EQ(journals.size(), 1u);
     std::string expected;
-    for (const auto& line : c.lines) expected += line + "\n";
+    for (std::size_t i = 0; i + 1 < c.lines.size(); ++i) expected += c.lines[i] + "\n";
+    expected += "günlük: " + journals[0].string() + " (geri almak için: hizlikdv --undo)\n" + c.lines.back() + "\n";
     EXPECT_EQ(program.out, expected);
     EXPECT_EQ(kdvcolumn(db, "grub"), c.grub);
     EXPECT_EQ(kdvcolumn(db, "urunler"), c.urunler);

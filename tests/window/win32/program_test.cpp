@@ -2,6 +2,7 @@
 // its output redirected, the settings file beside the program, and the
 // resources that the executable carries.
 #include "settings/ayarmodul.h"
+#include "support/keptlines.h"
 #include "support/loopback.h"
 #include "support/rowname.h"
 #include "support/settingsfile.h"
@@ -108,6 +109,14 @@ class Program : public ::testing::Test {
 protected:
     Finished run(const std::vector<std::string>& arguments) { return start(HIZLIKDV_EXE, arguments, dir); }
     void usedb() { writesettings(settingspath, {{"veritabani", "1"}, {"ip", db}}); }
+    // The report's line of the one journal beside the settings file; empty when
+    // there is not exactly one.
+    std::string journalline() const {
+        const std::vector<fs::path> journals = journalsbeside(settingspath);
+        if (journals.size() != 1) return {};
+        const std::u8string file = journals[0].u8string();
+        return "günlük: " + std::string(file.begin(), file.end()) + " (geri almak için: hizlikdv --undo)";
+    }
 
     TempDir dir;
     std::string settingspath = dir.file("PELTA.dll");
@@ -119,9 +128,11 @@ TEST_F(Program, ApplyChangesTheDatabaseAndPrintsTheReportAsUtf8) {
     usedb();
     const Finished finished = run({"--apply", "--settings", settingspath});
     EXPECT_EQ(finished.status, 0u) << finished.err;
+    // The journal of the change, beside the settings file, is named before the message.
     EXPECT_EQ(finished.out,
               "grub 8 -> 10: 1 satır\ngrub 18 -> 20: 2 satır\nurunler 8 -> 10: 1 satır\n"
-              "urunler 18 -> 20: 0 satır\nİŞLEMİNİZ YAPILDI\n");
+              "urunler 18 -> 20: 0 satır\n" +
+                  journalline() + "\nİŞLEMİNİZ YAPILDI\n");
     EXPECT_EQ(finished.err, "");
     EXPECT_EQ(kdvcolumn(db, "grub"), (std::vector<std::string>{"text:10", "text:20", "text:20"}));
 }
@@ -177,7 +188,8 @@ TEST_F(Program, ReportSavedToAFileIsUtf8WithAMarkAndWindowsLineEnds) {
     EXPECT_EQ(readfile(saved), "\xEF\xBB\xBFhizlikdv " HIZLIKDV_VERSION
                                "\r\n"
                                "grub 8 -> 10: 1 satır\r\ngrub 18 -> 20: 0 satır\r\nurunler 8 -> 10: 0 satır\r\n"
-                               "urunler 18 -> 20: 1 satır\r\nİŞLEMİNİZ YAPILDI\r\n");
+                               "urunler 18 -> 20: 1 satır\r\n" +
+                                   journalline() + "\r\nİŞLEMİNİZ YAPILDI\r\n");
 }
 
 // Typed at the command prompt, "hizlikdv" finds the console twin hizlikdv.com

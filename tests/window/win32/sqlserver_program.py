@@ -30,6 +30,17 @@ STATEMENTS = [
     "UPDATE  urunler SET     kdv =  '10'  where kdv = '8'",
     "UPDATE  urunler SET     kdv =  '20'  where kdv = '18'",
 ]
+# Each step first reads the keys of the rows that it will change, for the
+# journal, by its statement's own condition; then runs its statement as it stands.
+KEYREADS = [
+    "SELECT \"id\" FROM grub where kdv = '8'",
+    "SELECT \"id\" FROM grub where kdv = '18'",
+    "SELECT \"id\" FROM urunler where kdv = '8'",
+    "SELECT \"id\" FROM urunler where kdv = '18'",
+]
+STEPS = [text for pair in zip(KEYREADS, STATEMENTS) for text in pair]
+STEPNAMES = ["grub 8 -> 10", "grub 18 -> 20", "urunler 8 -> 10", "urunler 18 -> 20"]
+UNDO = " (geri almak için: hizlikdv --undo)"
 DONE = "İŞLEMİNİZ YAPILDI"
 SOMELEFT = "hata: bazı adımlar yapılamadı; yapılan adımların değişiklikleri veritabanında kaldı"
 DENIED = PREFIX + "The UPDATE permission was denied on the object 'urunler', database 'dukkan', schema 'dbo'."
@@ -69,39 +80,45 @@ CASES = {
     "Apply": dict(args=["--apply"], status=0,
                   lines=["grub 8 -> 10: 1 satır", "grub 18 -> 20: 1 satır", "urunler 8 -> 10: 1 satır",
                          "urunler 18 -> 20: 2 satır", DONE],
-                  batches=STATEMENTS, ran=(True, True, True, True)),
+                  batches=STEPS, journal=True, ran=(True, True, True, True)),
     "WrongPassword": dict(args=["--apply"], password=WRONG, status=2,
                           last="hata: Veritabanına bağlanılamadı: " + PREFIX + "Login failed for user 'kasa'.",
                           batches=[], ran=(False, False, False, False)),
     "ThirdStepDenied": dict(args=["--apply"], deny=[STATEMENTS[2]], status=1,
                             lines=["grub 8 -> 10: 1 satır", "grub 18 -> 20: 1 satır", "urunler 8 -> 10: hata: " + DENIED,
                                    "urunler 18 -> 20: 2 satır", SOMELEFT],
-                            batches=STATEMENTS, ran=(True, True, False, True)),
+                            batches=STEPS, ran=(True, True, False, True)),
     "StalledStepCancelled": dict(args=["--apply"], stall=[STATEMENTS[2]], status=1,
                                  lines=["grub 8 -> 10: 1 satır", "grub 18 -> 20: 1 satır",
                                         "urunler 8 -> 10: hata: " + PREFIX + "Timeout expired " + PREFIX +
                                         "Operation was cancelled",
                                         "urunler 18 -> 20: 2 satır", SOMELEFT],
-                                 batches=STATEMENTS, attention=True, ran=(True, True, False, True)),
+                                 batches=STEPS, attention=True, ran=(True, True, False, True)),
     # A whole ODBC string in place of the server keys, which name nothing here.
     "OdbcSetting": dict(args=["--apply"], odbc=True, status=0,
                         lines=["grub 8 -> 10: 1 satır", "grub 18 -> 20: 1 satır", "urunler 8 -> 10: 1 satır",
                                "urunler 18 -> 20: 2 satır", DONE],
-                        batches=STATEMENTS, ran=(True, True, True, True)),
+                        batches=STEPS, ran=(True, True, True, True)),
     "Check": dict(args=["--check"], status=0,
                   lines=["grub 8 -> 10: 1 satır değişecek", "grub 18 -> 20: 1 satır değişecek",
                          "grub kdv değerleri: NULL 1, metin ' 8' 1, metin '10' 1, metin '18' 1 (-> 20), "
                          "metin '8' 1 (-> 10)",
                          "grub eşleşmeyecek 8/18 benzeri değerler: metin ' 8' 1",
-                         "grub eşleşmeyecek kayıt: ad='mal 3' kdv=metin ' 8'",
+                         "grub eşleşmeyecek kayıt: id=4 ad='mal 3' kdv=metin ' 8'",
                          "urunler 8 -> 10: 1 satır değişecek", "urunler 18 -> 20: 2 satır değişecek",
                          "urunler kdv değerleri: metin '08' 1, metin '18' 2 (-> 20), metin '20' 1, "
                          "metin '8' 1 (-> 10)",
                          "urunler eşleşmeyecek 8/18 benzeri değerler: metin '08' 1",
-                         "urunler eşleşmeyecek kayıt: ad='mal 3' kdv=metin '08'",
+                         "urunler eşleşmeyecek kayıt: id=4 ad='mal 3' kdv=metin '08'",
                          "Hiçbir kayıt değiştirilmedi (yalnızca kontrol)."],
                   selects=True, ran=(False, False, False, False)),
 }
+
+
+def keptline(line):
+    """A line of the journal: its file, or a step that it cannot take back."""
+    return ((line.startswith("günlük: ") and line.endswith(UNDO))
+            or any(line.startswith("not: %s geri alınamaz: " % name) for name in STEPNAMES))
 
 
 def writesettings(path, keys):
@@ -139,7 +156,14 @@ def run(case, program, work, runner):
     print(out + "[ status ] %d after %.1f s" % (finished.returncode, seconds))
 
     wrong = []
-    lines = out.splitlines()
+    lines = [line for line in out.splitlines() if not keptline(line)]
+    if case.get("journal"):
+        # The server told the keys: one journal beside the settings, named, and no step it cannot take back.
+        folder = os.path.join(work, "gunluk")
+        journals = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+        kept = [line for line in out.splitlines() if keptline(line)]
+        if len(journals) != 1 or len(kept) != 1 or not kept[0].endswith(journals[0] + UNDO):
+            wrong.append("journal %r, named as %r" % (journals, kept))
     if finished.returncode != case["status"]:
         wrong.append("exit status %d, not %d" % (finished.returncode, case["status"]))
     if "lines" in case and lines != case["lines"]:
@@ -154,7 +178,7 @@ def run(case, program, work, runner):
         wrong.append("not only SELECTs: %r" % batches)
     if case.get("attention"):
         order = [e[1] for e in events if e[1] in ("batch", "attention")]
-        if order != ["batch", "batch", "batch", "attention", "batch"]:
+        if order != ["batch"] * 6 + ["attention"] + ["batch"] * 2:
             wrong.append("no ATTENTION after the third statement: %r" % order)
         if not 4.5 <= seconds < 60:
             wrong.append("the timeout took %.1f s" % seconds)

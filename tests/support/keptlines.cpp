@@ -1,0 +1,63 @@
+#include "support/keptlines.h"
+
+#include "app/journal.h"
+#include "app/rates.h"
+#include "app/texts.h"
+
+#include <algorithm>
+
+namespace hizlikdv::testing {
+
+namespace {
+
+bool startswith(const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; }
+
+bool endswith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+bool keptline(const std::string& line) {
+    if (startswith(line, "günlük: ") && endswith(line, " (geri almak için: hizlikdv --undo)")) return true;
+    for (std::size_t step = 0; step < rates::stepcount; ++step)
+        if (startswith(line, "not: " + rates::stepname(step) + " geri alınamaz: ")) return true;
+    return false;
+}
+
+std::vector<std::string> withoutkept(std::vector<std::string> lines) {
+    lines.erase(std::remove_if(lines.begin(), lines.end(), keptline), lines.end());
+    return lines;
+}
+
+std::string withoutkept(const std::string& text) {
+    std::string result;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(at, end - at);
+        if (!keptline(line.back() == '\n' ? line.substr(0, line.size() - 1) : line)) result += line;
+        at = end;
+    }
+    return result;
+}
+
+std::vector<std::filesystem::path> journalsbeside(const std::string& settingsfile) {
+    std::vector<std::filesystem::path> result;
+    const std::filesystem::path folder = journal::folderof(settingsfile);
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) return result;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) result.push_back(entry.path());
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+std::string endboxjournal(const std::string& settingsfile) {
+    const std::vector<std::filesystem::path> journals = journalsbeside(settingsfile);
+    if (journals.size() != 1) return {};
+    const std::u8string file = journals[0].u8string();
+    return std::string("\nDeğişiklik, menüdeki \"") + texts::undotitle +
+           "\" ile geri alınabilir. Günlüğü: " + std::string(file.begin(), file.end()) + "\n";
+}
+
+}  // namespace hizlikdv::testing
