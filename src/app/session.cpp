@@ -173,6 +173,14 @@ void Session::click() {
             ignorefailure([&] { leftbehind = check::leftbehind(connection); });
         };
         runner::Runner run(worker, settings_, finished, count);
+        // A copy of the database file that cannot be made is the owner's call.
+        vatchange::Keeping keeping;
+        keeping.withoutbackup = [&worker](const std::string& reason) {
+            return worker.messagebox(reason + "\n\n" + texts::nobackupquestion,
+                                     platform::style::yesno + platform::style::warning,
+                                     std::string(texts::nobackuptitle)) == platform::answer::yes;
+        };
+        run.keep(keeping);
         running_ = &run;
         progressshown_ = stopping_ = closing_ = false;
         struct Over {

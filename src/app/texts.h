@@ -96,6 +96,11 @@ inline constexpr const char* undoquestion =
 inline constexpr const char* undomadeat = "Değişikliğin zamanı: ";
 inline constexpr const char* undorows = "Geri alınacak kayıt: ";
 inline constexpr const char* undoing = "Değişiklik geri alınıyor…";
+// The copy of the database file before the change could not be made.
+inline constexpr const char* nobackuptitle = "Yedek alınamadı";
+inline constexpr const char* nobackupquestion =
+    "Değişiklik, veritabanının yedeği olmadan yapılsın mı? Değişiklik yine de günlüğünden \"Geri al\" ile geri "
+    "alınabilir.";
 
 // The list box that the settings module fills and saves.
 inline constexpr const char* listoverflow = "Taşma: listede ";  // then the count and listoverflowend

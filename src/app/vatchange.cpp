@@ -238,6 +238,12 @@ Report run(platform::UiServices& ui, const database::ConnectionSettings& setting
     report.backup = before.backup;
     report.nobackup = before.nobackup;
     if (journal) report.journal = journal->file();
+    // A copy made for a change that changed nothing is the database as it is.
+    if (!report.backup.empty() && nothingtotakeback(report)) {
+        std::error_code error;
+        std::filesystem::remove(report.backup, error);
+        if (!error) report.backup.clear();
+    }
     if (journal && nothingtotakeback(report)) {
         // Closed first: Windows does not delete a file that is still open.
         const std::filesystem::path file = journal->file();

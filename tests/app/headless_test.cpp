@@ -105,14 +105,19 @@ TEST_F(Headless, ApplyPrintsOneLinePerStatementThenTheMessage) {
     makeshopdb(db, {"'8'", "'18'", "'18'"}, {"'8'"});
     usedb();
     EXPECT_EQ(run({"--apply", "--settings", settingspath}), 0);
-    // The journal of the change, beside the settings file, is named before the message.
+    // The copy of the database file made first, and the journal of the change
+    // beside the settings file, are named before the message.
     const std::vector<std::filesystem::path> journals = journalsbeside(settingspath);
     ASSERT_EQ(journals.size(), 1u);
     const std::u8string journal = journals[0].u8string();
+    const std::string copy = dir.file("dukkan.yedek-");
+    const std::size_t at = out.str().find("yedek: " + copy);
+    ASSERT_NE(at, std::string::npos) << out.str();
+    const std::string copyline = out.str().substr(at, out.str().find('\n', at) + 1 - at);
     EXPECT_EQ(out.str(),
               "grub 8 -> 10: 1 satır\ngrub 18 -> 20: 2 satır\nurunler 8 -> 10: 1 satır\n"
-              "urunler 18 -> 20: 0 satır\ngünlük: " +
-                  std::string(journal.begin(), journal.end()) +
+              "urunler 18 -> 20: 0 satır\n" +
+                  copyline + "günlük: " + std::string(journal.begin(), journal.end()) +
                   " (geri almak için: hizlikdv --undo)\nİŞLEMİNİZ YAPILDI\n");
 }
 

@@ -12,6 +12,7 @@
 #include "support/scriptedfrontend.h"
 #include "support/scriptedui.h"
 #include "support/settingsfile.h"
+#include "support/smalldisk.h"
 #include "support/sqlitefile.h"
 #include "support/tempdir.h"
 
@@ -50,7 +51,12 @@ struct World {
         makeshopdb(db, grub, {"'8'", "'18'"}, withgrub);
         writesettings(settingspath, {{"veritabani", "1"}, {"ip", db}});
     }
-    void locked() { lock = std::make_unique<SqliteLock>(db); }
+    // Another program's write lock. It would stop the copy of the database file
+    // first, whose roads are tested on their own: without one here.
+    void locked() {
+        writesettings(settingspath, {{"veritabani", "1"}, {"ip", db}, {"yedek", "0"}});
+        lock = std::make_unique<SqliteLock>(db);
+    }
     void unlock() { lock.reset(); }
 };
 
@@ -275,6 +281,34 @@ class SessionDetails : public FreshStartTest {
 protected:
     World world;
 };
+
+#ifndef _WIN32
+// A disk without room for the copy of the database file: the owner is asked
+// whether to go on without one; No changes nothing, Yes makes the change and
+// its box says that no copy was made.
+TEST(SessionCopy, NoRoomForTheCopyIsTheOwnersCall) {
+    for (const int answer : {no, yes}) {
+        World world;
+        SmallDisk disk(world.dir.path() / "disk");
+        if (!disk.mounted()) GTEST_SKIP() << "a tmpfs mount needs root; the CI runs this as root";
+        world.db = world.dir.file("disk/dukkan.db");
+        world.shop();
+        world.ui.answers = {answer};
+        world.session.click();
+        ASSERT_EQ(world.ui.shown.size(), 2u);
+        EXPECT_EQ(world.ui.shown[0].style, style::yesno + style::warning);
+        EXPECT_NE(world.ui.shown[0].text.find(texts::nobackupquestion), std::string::npos) << world.ui.shown[0].text;
+        const std::string& end = world.ui.shown[1].text;
+        if (answer == no) {
+            EXPECT_NE(end.find("veritabanının yedeği alınamadı"), std::string::npos) << end;
+            EXPECT_EQ(kdvcolumn(world.db, "urunler"), unchanged);
+        } else {
+            EXPECT_NE(end.find("Yedek alınmadı: "), std::string::npos) << end;
+            EXPECT_EQ(kdvcolumn(world.db, "urunler"), changed);
+        }
+    }
+}
+#endif
 
 // The window lives on while another program holds the database: the preview
 // waits for the lock off the window's thread and shows the report once it goes.

@@ -175,8 +175,10 @@ TEST_P(EngineRollsBack, LaterStepsStillRunWholeOrNotAtAllAsInTheShell) {
     std::string windowdb = shop("window"), headlessdb = shop("headless"), shelldb = shop("shell");
     // Beside the worlds: a settings file on a full disk would take its room.
     std::string windowsettings = dir.file("pencere.dll"), headlesssettings = dir.file("PELTA.dll");
-    writesettings(windowsettings, {{"veritabani", "1"}, {"ip", windowdb}});
-    writesettings(headlesssettings, {{"veritabani", "1"}, {"ip", headlessdb}});
+    // No copy of the database first: on the full disk there is no room for one,
+    // and these cases are about the engine's own rollback, not the copy.
+    writesettings(windowsettings, {{"veritabani", "1"}, {"ip", windowdb}, {"yedek", "0"}});
+    writesettings(headlesssettings, {{"veritabani", "1"}, {"ip", headlessdb}, {"yedek", "0"}});
 
     std::vector<bool> shell = shellsteps(shelldb);
     Seen seen = runboth(windowsettings, headlesssettings, Order::oneafteranother);

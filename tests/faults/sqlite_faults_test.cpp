@@ -30,10 +30,13 @@ const std::string jetpassword = "JetSifresi-7Q";
 const std::vector<std::string> passwords = {jetpassword, connection::defaultjetpassword};
 
 // A settings file that names a database file; the folder and its settings file
-// make one front end's world.
+// make one front end's world. Without the copy of the database file before the
+// change: a broken or locked file would stop the copy first (the window asks
+// whether to go on, the headless run stops), and these cases are about what the
+// change itself meets; the copy's own cases are the session's and the backup's.
 std::string settingsfor(const std::string& folder, const std::string& ip) {
     std::string path = folder + "/PELTA.dll";
-    writesettings(path, {{"veritabani", "1"}, {"ip", ip}, {"jetsifre", jetpassword}});
+    writesettings(path, {{"veritabani", "1"}, {"ip", ip}, {"jetsifre", jetpassword}, {"yedek", "0"}});
     return path;
 }
 

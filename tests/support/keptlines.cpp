@@ -20,6 +20,7 @@ bool endswith(const std::string& text, const std::string& tail) {
 
 bool keptline(const std::string& line) {
     if (startswith(line, "günlük: ") && endswith(line, " (geri almak için: hizlikdv --undo)")) return true;
+    if (startswith(line, "yedek: ") || startswith(line, "not: yedek alınmadı: ")) return true;
     for (std::size_t step = 0; step < rates::stepcount; ++step)
         if (startswith(line, "not: " + rates::stepname(step) + " geri alınamaz: ")) return true;
     return false;
@@ -52,12 +53,35 @@ std::vector<std::filesystem::path> journalsbeside(const std::string& settingsfil
     return result;
 }
 
+std::string withoutcopy(const std::string& text) {
+    std::string kept;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(start, end - start);
+        if (!startswith(line, "yedek: ") && !startswith(line, "not: yedek alınmadı: ")) kept += line;
+        start = end;
+    }
+    return kept;
+}
+
 std::string endboxjournal(const std::string& settingsfile) {
     const std::vector<std::filesystem::path> journals = journalsbeside(settingsfile);
     if (journals.size() != 1) return {};
     const std::u8string file = journals[0].u8string();
-    return std::string("\nDeğişiklik, menüdeki \"") + texts::undotitle +
-           "\" ile geri alınabilir. Günlüğü: " + std::string(file.begin(), file.end()) + "\n";
+    std::string text = std::string("\nDeğişiklik, menüdeki \"") + texts::undotitle +
+                       "\" ile geri alınabilir. Günlüğü: " + std::string(file.begin(), file.end()) + "\n";
+    // The copy of the database made before the change, where the tests keep
+    // their databases: beside the settings file.
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(settingsfile).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::u8string name = entry.path().filename().u8string();
+        if (name.find(u8".yedek-") == std::u8string::npos) continue;
+        const std::u8string copy = entry.path().u8string();
+        text += "Değişiklikten önce alınan yedek: " + std::string(copy.begin(), copy.end()) + "\n";
+    }
+    return text;
 }
 
 }  // namespace hizlikdv::testing

@@ -212,13 +212,16 @@ TEST_P(Interrupted, RollsTheRunningStepBackAndSaysWhatWasDone) {
     int status = program.finish();
 
     EXPECT_EQ(status, headless::exitinterrupted) << program.out << program.err;
-    // The steps that ended are in the journal, named before the last line.
+    // The steps that ended are in the journal, named before the last line, after
+    // the copy of the database made before the change.
     const std::vector<std::filesystem::path> journals = journalsbeside(settings);
     ASSERT_EQ(journals.size(), 1u);
     std::string expected;
     for (std::size_t i = 0; i + 1 < c.lines.size(); ++i) expected += c.lines[i] + "\n";
+    EXPECT_NE(program.out.find("\nyedek: " + db.substr(0, db.size() - 3) + ".yedek-"), std::string::npos)
+        << program.out;
     expected += "günlük: " + journals[0].string() + " (geri almak için: hizlikdv --undo)\n" + c.lines.back() + "\n";
-    EXPECT_EQ(program.out, expected);
+    EXPECT_EQ(withoutcopy(program.out), expected);
     EXPECT_EQ(kdvcolumn(db, "grub"), c.grub);
     EXPECT_EQ(kdvcolumn(db, "urunler"), c.urunler);
 }
