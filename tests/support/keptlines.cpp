@@ -78,8 +78,10 @@ std::string endboxjournal(const std::string& settingsfile) {
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::u8string name = entry.path().filename().u8string();
         if (name.find(u8".yedek-") == std::u8string::npos) continue;
-        const std::u8string copy = entry.path().u8string();
-        text += "Değişiklikten önce alınan yedek: " + std::string(copy.begin(), copy.end()) + "\n";
+        // The program names the copy with the separator that its database path
+        // was given with: here the settings file's.
+        const std::string beside = settingsfile.substr(0, settingsfile.find_last_of("/\\") + 1);
+        text += "Değişiklikten önce alınan yedek: " + beside + std::string(name.begin(), name.end()) + "\n";
     }
     return text;
 }

@@ -203,7 +203,9 @@ TEST_F(Win32Window, TooltipAndProgressNameTheDatabase) {
 
 TEST_F(Win32Window, ProgressWindowShowsWhileAnotherConnectionHoldsTheLock) {
     makeshopdb(db, {"'8'", "'18'"}, {"'8'", "'18'"});
-    writesettings(settingspath, {{"veritabani", "1"}, {"ip", db}});
+    // No copy of the database first: the lock would hold the copy up, and this
+    // case is about the step's wait.
+    writesettings(settingspath, {{"veritabani", "1"}, {"ip", db}, {"yedek", "0"}});
     std::wstring text;
     {
         SqliteLock lock(db);

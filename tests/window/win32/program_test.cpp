@@ -108,7 +108,9 @@ Finished start(const std::string& program, const std::vector<std::string>& argum
 class Program : public ::testing::Test {
 protected:
     Finished run(const std::vector<std::string>& arguments) { return start(HIZLIKDV_EXE, arguments, dir); }
-    void usedb() { writesettings(settingspath, {{"veritabani", "1"}, {"ip", db}}); }
+    // Without the copy of the database file: these cases are about the report's
+    // form; the copy's line is the headless and session tests' business.
+    void usedb() { writesettings(settingspath, {{"veritabani", "1"}, {"ip", db}, {"yedek", "0"}}); }
     // The report's line of the one journal beside the settings file; empty when
     // there is not exactly one.
     std::string journalline() const {
