@@ -23,20 +23,6 @@ int openretrying(const char* path, int flags, mode_t mode = 0) {
 
 }  // namespace
 
-AppendFile::~AppendFile() noexcept {
-    if (valid()) release(handle_);
-}
-
-AppendFile::AppendFile(AppendFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-
-AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
-    if (this != &other) {
-        if (valid()) release(handle_);
-        handle_ = std::exchange(other.handle_, -1);
-    }
-    return *this;
-}
-
 void AppendFile::release(std::intptr_t handle) noexcept { ::close(static_cast<int>(handle)); }
 
 AppendFile AppendFile::create(const std::filesystem::path& path, std::error_code& error) {

@@ -39,20 +39,6 @@ HANDLE openfile(const std::filesystem::path& path, DWORD disposition) {
 
 }  // namespace
 
-AppendFile::~AppendFile() noexcept {
-    if (valid()) release(handle_);
-}
-
-AppendFile::AppendFile(AppendFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-
-AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
-    if (this != &other) {
-        if (valid()) release(handle_);
-        handle_ = std::exchange(other.handle_, -1);
-    }
-    return *this;
-}
-
 void AppendFile::release(std::intptr_t handle) noexcept { CloseHandle(handleof(handle)); }
 
 AppendFile AppendFile::create(const std::filesystem::path& path, std::error_code& error) {

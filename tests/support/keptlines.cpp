@@ -31,17 +31,26 @@ std::vector<std::string> withoutkept(std::vector<std::string> lines) {
     return lines;
 }
 
-std::string withoutkept(const std::string& text) {
+namespace {
+
+// text, lines each ended by "\n", without those (taken without their "\n") that
+// leave out answers true for.
+template <class Leave>
+std::string withoutlines(const std::string& text, Leave&& leaveout) {
     std::string result;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
         end = end == std::string::npos ? text.size() : end + 1;
         std::string line = text.substr(at, end - at);
-        if (!keptline(line.back() == '\n' ? line.substr(0, line.size() - 1) : line)) result += line;
+        if (!leaveout(line.back() == '\n' ? line.substr(0, line.size() - 1) : line)) result += line;
         at = end;
     }
     return result;
 }
+
+}  // namespace
+
+std::string withoutkept(const std::string& text) { return withoutlines(text, keptline); }
 
 std::vector<std::filesystem::path> journalsbeside(const std::string& settingsfile) {
     std::vector<std::filesystem::path> result;
@@ -54,15 +63,9 @@ std::vector<std::filesystem::path> journalsbeside(const std::string& settingsfil
 }
 
 std::string withoutcopy(const std::string& text) {
-    std::string kept;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find('\n', start);
-        end = end == std::string::npos ? text.size() : end + 1;
-        const std::string line = text.substr(start, end - start);
-        if (!startswith(line, "yedek: ") && !startswith(line, "not: yedek alınmadı: ")) kept += line;
-        start = end;
-    }
-    return kept;
+    return withoutlines(text, [](const std::string& line) {
+        return startswith(line, "yedek: ") || startswith(line, "not: yedek alınmadı: ");
+    });
 }
 
 std::string endboxjournal(const std::string& settingsfile) {
