@@ -32,11 +32,6 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-std::string utf8(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 // One line of the file, without its "\n". Texts that are not UTF-8 (a path of
 // another code page) are written with U+FFFD in their place rather than not at
 // all; the keys never go this way.
@@ -86,7 +81,7 @@ std::string namefor(const std::string& time) {
 // The order of the journals in a folder: the time in the name, then the number
 // that a second journal of the same second got ("_2").
 std::pair<std::string, unsigned long> orderof(const fs::path& file) {
-    const std::string stem = utf8(file.stem());
+    const std::string stem = platform::utf8path(file.stem());
     const std::size_t mark = stem.rfind('_');
     const std::string number = mark == std::string::npos ? "" : stem.substr(mark + 1);
     if (number.empty() || number.size() > 6 || !std::all_of(number.begin(), number.end(), ascii::isdigit))
@@ -386,8 +381,8 @@ struct Reading {
 };
 
 Failure brokenline(const fs::path& file, std::size_t number, const std::string& why) {
-    return Failure(failurenumber::typemismatch,
-                   "Günlük dosyası okunamadı: " + utf8(file) + ", " + std::to_string(number) + ". satır: " + why);
+    return Failure(failurenumber::typemismatch, "Günlük dosyası okunamadı: " + platform::utf8path(file) + ", " +
+                                                    std::to_string(number) + ". satır: " + why);
 }
 
 // The journal at file; only its first line when headeronly. A file without a
@@ -399,7 +394,7 @@ Reading readfile(const fs::path& file, bool headeronly) {
         std::error_code error;
         const bool missing = !fs::exists(file, error);
         throw Failure(missing ? failurenumber::filenotfound : failurenumber::accesserror,
-                      "Günlük dosyası açılamadı: " + utf8(file));
+                      "Günlük dosyası açılamadı: " + platform::utf8path(file));
     }
     Reading reading;
     reading.journal.file = file;
@@ -431,8 +426,8 @@ Reading readfile(const fs::path& file, bool headeronly) {
         if (headeronly) break;
     }
     if (in.bad())
-        throw Failure(failurenumber::deviceio,
-                      "Günlük dosyası okunamadı: " + utf8(file) + ", " + std::to_string(number + 1) + ". satır");
+        throw Failure(failurenumber::deviceio, "Günlük dosyası okunamadı: " + platform::utf8path(file) + ", " +
+                                                   std::to_string(number + 1) + ". satır");
     return reading;
 }
 
@@ -440,7 +435,8 @@ Reading readfile(const fs::path& file, bool headeronly) {
 
 Failure writefailure(const fs::path& file, std::error_code error) {
     const long number = error == std::errc::no_space_on_device ? failurenumber::diskfull : failurenumber::accesserror;
-    return Failure(number, "Değişiklik günlüğü yazılamadı: " + utf8(file) + "\n" + app::writereason(error));
+    return Failure(number,
+                   "Değişiklik günlüğü yazılamadı: " + platform::utf8path(file) + "\n" + app::writereason(error));
 }
 
 Failure outoforder(const std::string& why) { return Failure(failurenumber::badcall, "Günlük: " + why); }

@@ -17,15 +17,13 @@ namespace {
 std::string kept(const vatchange::Report& report) {
     std::string copy;
     if (!report.backup.empty()) {
-        const std::u8string file = report.backup.u8string();
-        copy = "Değişiklikten önce alınan yedek: " + std::string(file.begin(), file.end()) + "\n";
+        copy = "Değişiklikten önce alınan yedek: " + platform::utf8path(report.backup) + "\n";
     } else if (!report.nobackup.empty()) {
         copy = "Yedek alınmadı: " + vatchange::oneline(report.nobackup) + "\n";
     }
     if (report.journal.empty() || report.changed() == 0) return copy.empty() ? copy : "\n" + copy;
-    const std::u8string file = report.journal.u8string();
     std::string text = std::string("\nDeğişiklik, menüdeki \"") + texts::undotitle +
-                       "\" ile geri alınabilir. Günlüğü: " + std::string(file.begin(), file.end()) + "\n";
+                       "\" ile geri alınabilir. Günlüğü: " + platform::utf8path(report.journal) + "\n";
     for (std::size_t i = 0; i < report.stepsended(); ++i)
         if (report.steps[i].rows && *report.steps[i].rows > 0 && !report.steps[i].nokey.empty())
             text += rates::stepheading(i) + " geri alınamaz: " + report.steps[i].nokey + "\n";

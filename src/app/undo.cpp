@@ -7,6 +7,7 @@
 #include "database/connection.h"
 #include "database/connectionsettings.h"
 #include "database/transaction.h"
+#include "platform/fspath.h"
 
 #include <algorithm>
 
@@ -17,11 +18,6 @@ namespace {
 // Rows named in one statement: a few hundred bound values stay within every
 // engine's limit (SQLite's oldest is 999, SQL Server's 2,100).
 constexpr std::size_t valuesperbatch = 500;
-
-std::string text(const std::filesystem::path& path) {
-    const std::u8string utf8 = path.u8string();
-    return std::string(utf8.begin(), utf8.end());
-}
 
 // "urunler 20 -> 18": the step as the undo runs it.
 std::string undoname(std::size_t step) {
@@ -156,8 +152,8 @@ StepResult takeback(database::Connection& connection, check::Engine engine, cons
 }
 
 std::string notfound(const std::filesystem::path& folder, const journal::Database& database) {
-    return "Geri alınacak bir değişiklik yok: " + text(folder) + " klasöründe " + journal::describe(database) +
-           " için geri alınmamış bir günlük yok.";
+    return "Geri alınacak bir değişiklik yok: " + platform::utf8path(folder) + " klasöründe " +
+           journal::describe(database) + " için geri alınmamış bir günlük yok.";
 }
 
 }  // namespace
@@ -192,7 +188,7 @@ Report run(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings
     }
     if (journal.undone) {
         report.outcome = Outcome::nothingtodo;
-        report.cause = "Bu değişiklik daha önce geri alındı: " + text(journal.file);
+        report.cause = "Bu değişiklik daha önce geri alındı: " + platform::utf8path(journal.file);
         return report;
     }
     // A connection left open by an earlier change of this process (the server
@@ -266,7 +262,8 @@ std::uint64_t Report::rows() const {
 std::vector<std::string> Report::lines() const {
     std::vector<std::string> out;
     if (!journal.empty())
-        out.push_back("günlük: " + check::harmless(text(journal)) + (madeat.empty() ? "" : " (" + madeat + ")"));
+        out.push_back("günlük: " + check::harmless(platform::utf8path(journal)) +
+                      (madeat.empty() ? "" : " (" + madeat + ")"));
     for (const auto& step : steps) {
         const std::string head = undoname(step.step) + ": ";
         if (!step.skipped.empty()) {

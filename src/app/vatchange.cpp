@@ -93,14 +93,11 @@ std::vector<std::string> Report::lines() const {
 std::vector<std::string> Report::keptlines() const {
     std::vector<std::string> result;
     if (!backup.empty()) {
-        std::u8string path = backup.u8string();
-        result.push_back("yedek: " + check::harmless(std::string(path.begin(), path.end())));
+        result.push_back("yedek: " + check::harmless(platform::utf8path(backup)));
     }
     if (!nobackup.empty()) result.push_back("not: yedek alınmadı: " + check::harmless(oneline(nobackup)));
     if (journal.empty() || changed() == 0) return result;
-    std::u8string path = journal.u8string();
-    result.push_back("günlük: " + check::harmless(std::string(path.begin(), path.end())) +
-                     " (geri almak için: hizlikdv --undo)");
+    result.push_back("günlük: " + check::harmless(platform::utf8path(journal)) + " (geri almak için: hizlikdv --undo)");
     for (std::size_t i = 0; i < stepsended() && i < rates::stepcount; ++i)
         if (steps[i].rows && *steps[i].rows > 0 && !steps[i].nokey.empty())
             result.push_back("not: " + rates::stepname(i) + " geri alınamaz: " + steps[i].nokey);
