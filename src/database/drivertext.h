@@ -18,10 +18,9 @@ extern const char* const defaultsqlserverdriver;
 extern const char* const windowssigninadvice;
 
 // A SQLite database path as the SQLite driver takes it in its connection string,
-// with SQLite's URI parameters ("mode=ro") where the form of the path can carry
-// them (elsewhere the driver's access mode and the engine's own setting keep a
-// read-only connection from writing). Raises Failure(badconnectionstring) for a
-// path that the driver cannot take.
+// with SQLite's URI parameters ("mode=ro") when there are any. Raises
+// Failure(badconnectionstring) for a path that the driver would not open as the
+// file it names.
 std::string sqlitepath(const std::string& file, const std::string& parameters);
 
 // The SQLite driver by the name under which it is installed, asked of the driver

@@ -14,14 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
-#endif
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -360,23 +352,10 @@ struct JournalCase {
 
 void PrintTo(const JournalCase& row, std::ostream* out) { *out << row.name; }
 
-#ifndef _WIN32
-// A program that writes in WAL mode and is killed before it closes: its last
-// transaction is committed in the -wal alone, and the -shm holds its index.
+// A program that writes in WAL mode and is killed before it closes.
 void killedwriter(const std::string& db) {
-    pid_t child = fork();
-    if (child == 0) {
-        sqlite3* open = nullptr;
-        sqlite3_open(db.c_str(), &open);
-        sqlite3_exec(open, "PRAGMA wal_autocheckpoint = 0; INSERT INTO urunler (ad, kdv) VALUES ('e', ' 18')", nullptr,
-                     nullptr, nullptr);
-        raise(SIGKILL);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    hizlikdv::testing::killedwriter(db, "INSERT INTO urunler (ad, kdv) VALUES ('e', ' 18')");
 }
-#endif
 
 const std::string lastrow = "urunler eşleşmeyecek kayıt: id=2 ad='d' kdv=metin '08'";
 
@@ -384,7 +363,6 @@ const JournalCase journalcases[] = {
     {"RollbackJournal", "", {}, 0, lastrow},
     // A reader that cannot write would leave the -wal and -shm files behind.
     {"WriteAheadLog", "PRAGMA journal_mode = WAL;", {}, 0, lastrow},
-#ifndef _WIN32
     // Its frames are read, and neither copied into the file nor removed.
     {"WriteAheadLogOfAKilledWriter", "PRAGMA journal_mode = WAL;", killedwriter, 0,
      "urunler eşleşmeyecek kayıt: id=3 ad='e' kdv=metin ' 18'"},
@@ -395,7 +373,6 @@ const JournalCase journalcases[] = {
          std::filesystem::remove(db + "-shm");
      },
      2, "-shm dosyası yok"},
-#endif
 };
 
 class CheckLeaves : public Check, public ::testing::WithParamInterface<JournalCase> {};

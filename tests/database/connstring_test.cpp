@@ -1,3 +1,4 @@
+#include "database/adodb.h"
 #include "database/connstring.h"
 #include "database/secrets.h"
 
@@ -7,6 +8,10 @@
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <algorithm>
 
@@ -338,11 +343,37 @@ TEST_F(Translate, JetWithoutAFileFails) {
 }
 
 #ifdef _WIN32
-// The SQLite driver splits its string at every ';' and reads no braces.
-TEST_F(Translate, SqlitePathWithSemicolonIsRefused) {
-    std::string file = folder.file("a;b.db");
+// The SQLite driver cuts its string at every ';', knows no braces, and expands
+// %NAME% in its Database value: a path it cannot carry bare goes in as a URI of
+// ASCII, and such a path still opens.
+TEST_F(Translate, SqlitePathThatCannotGoBareGoesInAsAUri) {
+    std::string file = folder.file("a;b #1 100%.db");
+    testing::sqliteexec(file, "CREATE TABLE grub (id INTEGER PRIMARY KEY, kdv TEXT);");
+    const std::string uri = "file:" + folder.file("") + "a%3Bb %231 100%25.db";
+    EXPECT_EQ(translate(jetstring(file), {"", ""}),
+              "Driver={" + sqlitedriver + "};Database=" + uri + ";NoCreat=1;Timeout=200");
+    EXPECT_EQ(translate(jetstring(sqlite), {"", "", "", true}),
+              "Driver={" + sqlitedriver + "};Database=file:" + sqlite + "?mode=ro;NoCreat=1;Timeout=200");
+
+    Connection connection;
+    connection.connectionstring(jetstring(file));
+    connection.open();
+    EXPECT_EQ(connection.execute("INSERT INTO grub (kdv) VALUES ('8')"), 1);
+    connection.close();
+    EXPECT_EQ(testing::kdvcolumn(file, "grub"), std::vector<std::string>{"text:8"});
+}
+
+// A path that the driver's expansion would turn into another file's.
+TEST_F(Translate, SqlitePathWithAnEnvironmentVariableIsRefused) {
+    std::filesystem::create_directory(folder.path() / "%HIZLIKDVKLASOR%");
+    std::string file = folder.file("%HIZLIKDVKLASOR%/dukkan.db");
     testing::sqliteexec(file, "CREATE TABLE grub (kdv TEXT);");
-    EXPECT_EQ(failureof(jetstring(file)).number(), failurenumber::badconnectionstring);
+    EXPECT_NE(translate(jetstring(file), {"", ""}).find(file), std::string::npos);
+    SetEnvironmentVariableW(L"HIZLIKDVKLASOR", L"baska");
+    Failure failure = failureof(jetstring(file));
+    SetEnvironmentVariableW(L"HIZLIKDVKLASOR", nullptr);
+    EXPECT_EQ(failure.number(), failurenumber::badconnectionstring);
+    EXPECT_NE(failure.description().find("ortam değişkeni"), std::string::npos) << failure.description();
 }
 #else
 // As a URI the path is plain ASCII: nothing in it can split the string, and

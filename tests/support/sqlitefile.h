@@ -35,4 +35,9 @@ private:
     std::shared_ptr<void> held_;
 };
 
+// Leaves the file as a program writing in WAL mode leaves it when it is killed
+// before it closes: the transaction of sql committed in the -wal alone, and the
+// -shm holding the -wal's index. The file must be in WAL mode already.
+void killedwriter(const std::string& path, const std::string& sql);
+
 }  // namespace hizlikdv::testing

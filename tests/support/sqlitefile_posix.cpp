@@ -1,6 +1,11 @@
 #include "support/sqlitefile.h"
 
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 
 #include <memory>
 #include <stdexcept>
@@ -76,6 +81,22 @@ SqliteLock::SqliteLock(const std::string& path) {
     if (sqlite3_exec(db.get(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw std::runtime_error(std::string("sqlite lock: ") + sqlite3_errmsg(db.get()));
     held_ = db;
+}
+
+// A child process of this one writes, and is killed before it closes.
+void killedwriter(const std::string& path, const std::string& sql) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("sqlite killed writer: no child process");
+    if (child == 0) {
+        sqlite3* open = nullptr;
+        sqlite3_open(path.c_str(), &open);
+        sqlite3_exec(open, ("PRAGMA wal_autocheckpoint = 0;" + sql).c_str(), nullptr, nullptr, nullptr);
+        raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFSIGNALED(status)) throw std::runtime_error("sqlite killed writer: the child ended by itself");
 }
 
 }  // namespace hizlikdv::testing

@@ -164,11 +164,11 @@ public:
 
     const std::string& path() const { return alias_; }
 
-private:
     static std::wstring widepath(const std::string& utf8) {
         const std::u16string text = platform::toutf16(utf8);
         return std::wstring(text.begin(), text.end());
     }
+private:
     static void move(const std::string& from, const std::string& to) {
         if (!MoveFileExW(widepath(from).c_str(), widepath(to).c_str(), MOVEFILE_REPLACE_EXISTING))
             throw std::runtime_error("sqlite: cannot rename " + from + " to " + to);
@@ -209,6 +209,27 @@ SqliteLock::SqliteLock(const std::string& path) {
     auto database = std::make_shared<Database>(path);
     database->run("BEGIN EXCLUSIVE");
     held_ = database;
+}
+
+// No process can be killed by the test itself here, so the state a killed one leaves
+// is taken as a copy: while the writer still has the file open, its three files are
+// copied aside; the writer's close then folds the -wal into the file and removes
+// it, and the copies take the files' places.
+void killedwriter(const std::string& path, const std::string& sql) {
+    const std::vector<std::string> suffixes = {"", "-wal", "-shm"};
+    {
+        Database writer(path);
+        writer.run("PRAGMA wal_autocheckpoint = 0");
+        writer.run(sql);
+        for (const auto& suffix : suffixes)
+            if (!CopyFileW(Reachable::widepath(path + suffix).c_str(),
+                           Reachable::widepath(path + ".killed" + suffix).c_str(), FALSE))
+                throw std::runtime_error("sqlite killed writer: cannot copy " + path + suffix);
+    }
+    for (const auto& suffix : suffixes)
+        if (!MoveFileExW(Reachable::widepath(path + ".killed" + suffix).c_str(),
+                         Reachable::widepath(path + suffix).c_str(), MOVEFILE_REPLACE_EXISTING))
+            throw std::runtime_error("sqlite killed writer: cannot restore " + path + suffix);
 }
 
 }  // namespace hizlikdv::testing
