@@ -190,7 +190,7 @@ TEST_F(PeerParameters, LongValuesArriveWhole) {
     ASSERT_EQ(values.size(), 3u);
     EXPECT_EQ(values[0], "@P1=N'" + text + "'");
     std::string hex;
-    for (char byte : bytes) hex += byte == '\x01' ? "01" : "??";
+    for (int i = 0; i < 9000; ++i) hex += "01";
     EXPECT_EQ(values[1], "@P2=0x" + hex);
 }
 
@@ -213,6 +213,12 @@ TEST_F(PeerParameters, FiveHundredKeysAndASelect) {
     EXPECT_EQ(rows.field(1), Value("10"));
     rows.movenext();
     EXPECT_TRUE(rows.eof());
+    rows.close();
+
+    // A binary value comes back as a binary column.
+    rows.open("SELECT ? AS ikili", conn, {Binary{std::string("\0\xff", 2)}});
+    EXPECT_EQ(rows.fieldkind(0), Recordset::FieldKind::binary);
+    EXPECT_EQ(rows.field(0), Value("00ff"));  // as FreeTDS writes it
 }
 
 }  // namespace
