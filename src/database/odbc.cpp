@@ -155,6 +155,11 @@ namespace {
 // A column size that drivers accept for a value of length units: some refuse 0.
 SQLULEN columnsize(std::size_t units) { return std::max<SQLULEN>(units, 1); }
 
+// SQL Server's longest NVARCHAR(n) and VARBINARY(n): FreeTDS declares a
+// longer value's parameter with that size, which the server refuses, unless
+// it is bound as a long type (NVARCHAR(MAX), VARBINARY(MAX)).
+constexpr std::size_t longestwide = 4000, longestbinary = 8000;
+
 SQLLEN bytelength(std::size_t bytes) {
     if (bytes > static_cast<std::size_t>(std::numeric_limits<SQLLEN>::max()))
         throw Failure(failurenumber::argumentoutofrange, "Parametre değeri çok uzun");
@@ -183,12 +188,14 @@ void Bindings::bind(SQLUSMALLINT number, const Parameter& parameter, Slot& slot,
         room = slot.indicator = bytelength(slot.bytes.size());
     } else if (text) {
         slot.text = platform::toutf16(*text);
-        ctype = SQL_C_WCHAR, sqltype = SQL_WVARCHAR, size = columnsize(slot.text.size());
+        ctype = SQL_C_WCHAR, size = columnsize(slot.text.size());
+        sqltype = slot.text.size() > longestwide ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
         buffer = slot.text.data();
         room = slot.indicator = bytelength(slot.text.size() * sizeof(char16_t));
     } else {
         slot.bytes = std::get<Binary>(parameter).bytes;
-        ctype = SQL_C_BINARY, sqltype = SQL_VARBINARY, size = columnsize(slot.bytes.size());
+        ctype = SQL_C_BINARY, size = columnsize(slot.bytes.size());
+        sqltype = slot.bytes.size() > longestbinary ? SQL_LONGVARBINARY : SQL_VARBINARY;
         buffer = slot.bytes.data();
         room = slot.indicator = bytelength(slot.bytes.size());
     }

@@ -176,6 +176,24 @@ TEST_F(PeerParameters, UpdateArrivesAsAStatementWithItsValues) {
     EXPECT_EQ(kdv[1], "text:18");
 }
 
+// Values longer than SQL Server's NVARCHAR(4000) and VARBINARY(8000) go as
+// long types, whole.
+TEST_F(PeerParameters, LongValuesArriveWhole) {
+    std::string text;
+    for (int i = 0; i < 2500; ++i) text += "şİ";
+    std::string bytes(9000, '\x01');
+    EXPECT_EQ(conn.execute("UPDATE urunler SET ad = ?, kdv = ? WHERE id = ?", {text, Binary{bytes}, std::int64_t{3}}),
+              1);
+    std::vector<testing::PeerCall> calls = peer->calls();
+    ASSERT_EQ(calls.size(), 1u);
+    const std::vector<std::string>& values = calls[0].parameters;
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0], "@P1=N'" + text + "'");
+    std::string hex;
+    for (int i = 0; i < 9000; ++i) hex += "01";
+    EXPECT_EQ(values[1], "@P2=0x" + hex);
+}
+
 // Five hundred keys in one IN list, as an undo batches them, and a SELECT of
 // bound values with its rows.
 TEST_F(PeerParameters, FiveHundredKeysAndASelect) {
@@ -195,6 +213,12 @@ TEST_F(PeerParameters, FiveHundredKeysAndASelect) {
     EXPECT_EQ(rows.field(1), Value("10"));
     rows.movenext();
     EXPECT_TRUE(rows.eof());
+    rows.close();
+
+    // A binary value comes back as a binary column.
+    rows.open("SELECT ? AS ikili", conn, {Binary{std::string("\0\xff", 2)}});
+    EXPECT_EQ(rows.fieldkind(0), Recordset::FieldKind::binary);
+    EXPECT_EQ(rows.field(0), Value("00ff"));  // as FreeTDS writes it
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ What a client meets:
 - SQL batches: the few T-SQL forms that drivers send at login (SET options,
   SET TEXTSIZE, SELECT @@SPID, USE) and the transaction statements are handled
   here; anything else runs on the SQLite file of the current database, and comes
-  back as a row count or as rows (INT, FLOAT and NVARCHAR columns). SQLite's
+  back as a row count or as rows (INT, FLOAT, VARBINARY and NVARCHAR columns). SQLite's
   "no such table" becomes error 208.
 - Remote procedure calls of sp_executesql, which is how a driver sends a
   statement with bound parameters: the statement (its markers named @P1,
