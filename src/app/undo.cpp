@@ -105,8 +105,27 @@ void batch(database::Connection& connection, check::Engine engine, const journal
     result.counts.back += back;
     result.counts.gone += count - rows.size();
     result.counts.leftalone += rows.size() - std::min<std::uint64_t>(back, rows.size());
+    // Rows that hold the value the step found and were not set back just now.
+    const auto found = static_cast<std::uint64_t>(
+        std::count_if(rows.begin(), rows.end(), [&](const LeftRow& row) { return row.kdv.bytes == s.from; }));
+    result.foundvalue += check ? found : found - std::min(back, found);
     for (const auto& row : rows)
         if (row.kdv.bytes != holds && result.left.size() < listedrows) result.left.push_back(row);
+}
+
+// A step whose end is in the journal but not its commit: the program ended
+// between the two. When every row that it names still holds the value that it
+// found, nothing of it reached the database (or all of it was set back by hand
+// since): there is nothing to take back, and its rows are no hand edits.
+void nevercommitted(const journal::Step& step, StepResult& result) {
+    if (step.committed || result.counts.back != 0 || result.counts.leftalone == 0 ||
+        result.foundvalue != result.counts.leftalone)
+        return;
+    result.skipped = "günlükte işlendiği yazılı değil ve kayıtlarının hepsi hâlâ '" + step.from +
+                     "': değişiklik veritabanına işlenmemiş, geri alınacak bir şey yok";
+    result.counts.leftalone = 0;
+    result.foundvalue = 0;
+    result.left.clear();
 }
 
 // Why a step of the journal is not to be taken back, or nothing.
@@ -141,6 +160,7 @@ StepResult takeback(database::Connection& connection, check::Engine engine, cons
             result.cancelled = true;
             return;
         }
+        nevercommitted(step, result);
         if (transaction) transaction->commit();
         result.done = true;
     });

@@ -32,6 +32,7 @@ struct StepResult {
     std::vector<std::string> key;  // the journal's key columns
     bool done = false;             // taken back now (with check: read); counts tell how
     journal::UndoCounts counts;
+    std::uint64_t foundvalue = 0;  // of the rows left alone, those that hold the value the step found
     std::vector<LeftRow> left;  // the first listedrows of the rows left alone
     std::string skipped;        // why the step was not taken back (nothing to do for it)
     std::string error;          // why it failed; its transaction was rolled back

@@ -265,7 +265,7 @@ Report runstatements(database::Connection& connection, const std::optional<std::
             return report;
         }
         if (hooks.started) hooks.started(i);
-        report.steps[i] = wasopen && !connection.isopen() ? notrun() : runstep(connection, i, hooks.stop, journal);
+        report.steps[i] = wasopen && !connection.isopen() ? notrun() : runstep(connection, i, hooks, journal);
         if (report.steps[i].cancelled) {
             report.outcome = Outcome::interrupted;
             report.stoppedat = i;
@@ -362,15 +362,19 @@ Failure changedbetween(std::size_t i, long keys, long rows) {
 
 }  // namespace
 
-StepResult runstep(database::Connection& connection, std::size_t i, const std::function<bool()>& stop,
-                   journal::Writer* journal) {
+StepResult runstep(database::Connection& connection, std::size_t i, const Hooks& hooks, journal::Writer* journal) {
     StepResult result;
     bool committing = false;
+    const auto& stop = hooks.stop;
+    auto passed = [&](Hooks::Point point) {
+        if (journal && hooks.passed) hooks.passed(i, point);
+    };
     // Leaving the scope without a commit, by a failure or a cancel, rolls back.
     auto failure = ignorefailure([&] {
         database::Transaction transaction(connection);
         std::optional<long> keys;
         if (journal) keys = journalkeys(connection, i, *journal, result.nokey);
+        passed(Hooks::Point::keysread);
         long rows = connection.execute(rates::statement(i));
         if (!counttrue(connection, i, rows)) rows = recount(connection, transaction, i);
         if (keys && rows != *keys) throw changedbetween(i, *keys, rows);
@@ -379,14 +383,16 @@ StepResult runstep(database::Connection& connection, std::size_t i, const std::f
             return;
         }
         if (journal) journal->endstep();
+        passed(Hooks::Point::journalled);
         committing = true;
         transaction.commit();
         result.rows = rows;
     });
     if (journal && !result.rows) journal->abandonstep();
+    if (result.rows) passed(Hooks::Point::committed);
     // The mark after the commit: should it fail, the step stays done, and the
     // undo checks an unmarked step against the database.
-    if (journal && result.rows) ignorefailure([&] { journal->committed(i); });
+    if (journal && result.rows && !ignorefailure([&] { journal->committed(i); })) passed(Hooks::Point::marked);
     if (failure) {
         result.rows.reset();
         result.error = failure->description();

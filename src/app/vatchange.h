@@ -50,6 +50,15 @@ struct Hooks {
     std::function<void(std::size_t step, const StepResult& result)> ended;
     // True once the run is to stop: asked before each step and after its statement.
     std::function<bool()> stop;
+    // A journalled step has just passed a point on its way, for one who watches
+    // the order of what reaches the database and the disk.
+    enum class Point {
+        keysread,   // its keys are read (in its transaction), its statement not run
+        journalled, // its keys and end are on the disk; not committed
+        committed,  // committed; the journal does not say so yet
+        marked,     // the journal says that it committed
+    };
+    std::function<void(std::size_t step, Point point)> passed;
 };
 
 struct Report {
@@ -137,7 +146,7 @@ long matching(database::Connection& connection, std::size_t i);
 
 // Step i alone on connection, whole or nothing: in a transaction of its own, committed
 // when the statement succeeds, rolled back when it fails or when stop answers
-// true after it ran (database::Transaction: also when the engine has ended the
+// true after it ran (hooks.stop; database::Transaction: also when the engine has ended the
 // transaction by itself; where its state cannot be told the connection is
 // closed). A commit that loses the line to the database is unknown. Where the engine's count of changed rows cannot be taken as
 // it is (0 from a view, which SQLite gives for rows changed through an INSTEAD
@@ -150,7 +159,7 @@ long matching(database::Connection& connection, std::size_t i);
 // through to the disk before the commit; the commit is marked after it. When
 // the statement changes another number of rows than the keys read, the table
 // changed between the two: the step is rolled back and fails.
-StepResult runstep(database::Connection& connection, std::size_t i, const std::function<bool()>& stop = {},
+StepResult runstep(database::Connection& connection, std::size_t i, const Hooks& hooks = {},
                    journal::Writer* journal = nullptr);
 
 }  // namespace hizlikdv::vatchange
