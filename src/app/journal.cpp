@@ -464,6 +464,27 @@ Database databaseof(const database::ConnectionSettings& settings) {
     return database;
 }
 
+Database databaseofconnection(const std::string& connectionstring) {
+    std::vector<database::Keyword> keywords;
+    ignorefailure([&] { keywords = database::parseoledb(connectionstring); });
+    const std::string provider = database::keywordvalue(keywords, "Provider");
+    Database database;
+    if (ascii::sameletters(provider.substr(0, 7), "SQLOLED")) {
+        database.kind = Database::Kind::server;
+        database.server = database::keywordvalue(keywords, "Data Source");
+        // The string always has the port's comma; the settings name a server without one.
+        if (!database.server.empty() && database.server.back() == ',') database.server.pop_back();
+        database.name = database::keywordvalue(keywords, "Initial Catalog");
+    } else if (!provider.empty()) {
+        database.kind = Database::Kind::file;
+        database.file = ayarmodul::fullpath(database::keywordvalue(keywords, "Data Source"));
+    } else {
+        database.kind = Database::Kind::odbc;
+        database.odbc = odbcwithoutsecrets(connectionstring);
+    }
+    return database;
+}
+
 std::string describe(const Database& database) {
     switch (database.kind) {
     case Database::Kind::file: return "veritabanı dosyası " + database.file;
@@ -495,8 +516,11 @@ std::optional<std::string> otherdatabase(const Database& journalled, const Datab
 }
 
 Header header(const std::string& settingsfile, const database::ConnectionSettings& settings) {
-    return {format, HIZLIKDV_VERSION, isotime(platform::localnow()), ayarmodul::fullpath(settingsfile),
-            databaseof(settings)};
+    return header(settingsfile, databaseof(settings));
+}
+
+Header header(const std::string& settingsfile, const Database& database) {
+    return {format, HIZLIKDV_VERSION, isotime(platform::localnow()), ayarmodul::fullpath(settingsfile), database};
 }
 
 fs::path folderof(const std::string& settingsfile) {

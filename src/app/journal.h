@@ -84,6 +84,12 @@ struct Database {
 // (made full from the current folder) or the server and database.
 Database databaseof(const database::ConnectionSettings& settings);
 
+// The database that an open connection is on, from the string it was opened
+// with (database::connectionstring of some settings): for a connection kept
+// from an earlier run, whose settings may since have changed. Gives what
+// databaseof gave for those settings.
+Database databaseofconnection(const std::string& connectionstring);
+
 // The database for a person: "veritabanı dosyası C:\Dukkan\dukkan.mdb",
 // "SQL Server KASA,1433, veritabanı dukkan", "ODBC bağlantısı DSN=kasa".
 std::string describe(const Database& database);
@@ -108,6 +114,8 @@ struct Header {
 // The header of a change made now by this program with the settings read from
 // settingsfile.
 Header header(const std::string& settingsfile, const database::ConnectionSettings& settings);
+// The same for a change made on database (databaseofconnection).
+Header header(const std::string& settingsfile, const Database& database);
 
 // The folder of the journals: "gunluk" beside settingsfile (made full from the
 // current folder).

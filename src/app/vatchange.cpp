@@ -158,11 +158,11 @@ namespace {
 // The journal of a change about to be made on the database of settings, or why
 // it cannot be kept; nothing at all when it is not to be kept.
 std::optional<journal::Writer> startjournal(const database::ConnectionSettings& settings, const Keeping& keeping,
-                                            std::string& cause) {
+                                            const journal::Database& database, std::string& cause) {
     if (keeping.settingsfile.empty() || !settings.journal) return std::nullopt;
     try {
         const std::string file = ayarmodul::fullpath(keeping.settingsfile);
-        return journal::Writer::start(journal::folderof(file), journal::header(file, settings));
+        return journal::Writer::start(journal::folderof(file), journal::header(file, database));
     } catch (const Failure& failure) {
         cause = "Değişiklik başlamadı: günlüğü yazılamadı, oysa değişiklik ancak onunla geri alınabilir.\n" +
                 failure.description();
@@ -209,23 +209,15 @@ void discard(const std::filesystem::path& file) {
 
 }  // namespace
 
-Report run(platform::UiServices& ui, const database::ConnectionSettings& settings, const Hooks& hooks,
-           const Keeping& keeping) {
-    std::optional<std::string> cause = connect(ui, settings);
-    // A connection of an earlier click may still be open: the server path keeps
-    // it and refuses a new string on it. The statements then run on it, so their
-    // results tell the outcome; the reason stays in the report as a note.
-    database::Connection& connection = *connection::conn;
-    if (cause && connection.isopen()) {
-        Report report = runstatements(connection, std::nullopt, hooks);
-        report.note = "Ayarlardaki bağlantı açılamadı, önceki bağlantı kullanıldı: " + oneline(*cause);
-        return report;
-    }
-    if (cause) return runstatements(connection, cause, hooks);
-    Report before;
-    if (!backupfirst(connection, settings, keeping, before)) return before;
+namespace {
+
+// The statements with their journal, on the database that connection is on;
+// before holds the copy made first. A journal that cannot be started ends the
+// run before any step.
+Report journalled(database::Connection& connection, const database::ConnectionSettings& settings,
+                  const journal::Database& database, const Hooks& hooks, const Keeping& keeping, Report before) {
     std::string journalfailure;
-    std::optional<journal::Writer> journal = startjournal(settings, keeping, journalfailure);
+    std::optional<journal::Writer> journal = startjournal(settings, keeping, database, journalfailure);
     if (!journalfailure.empty()) {
         before.outcome = Outcome::notstarted;
         before.cause = journalfailure;
@@ -249,6 +241,29 @@ Report run(platform::UiServices& ui, const database::ConnectionSettings& setting
         report.journal.clear();
     }
     return report;
+}
+
+}  // namespace
+
+Report run(platform::UiServices& ui, const database::ConnectionSettings& settings, const Hooks& hooks,
+           const Keeping& keeping) {
+    std::optional<std::string> cause = connect(ui, settings);
+    // A connection of an earlier click may still be open: the server path keeps
+    // it and refuses a new string on it. The statements then run on it, so their
+    // results tell the outcome; the reason stays in the report as a note. Its
+    // journal names the database that the connection is on, which the settings
+    // may no longer name.
+    database::Connection& connection = *connection::conn;
+    if (cause && connection.isopen()) {
+        const journal::Database kept = journal::databaseofconnection(connection.connectionstring());
+        Report report = journalled(connection, settings, kept, hooks, keeping, {});
+        report.note = "Ayarlardaki bağlantı açılamadı, önceki bağlantı kullanıldı: " + oneline(*cause);
+        return report;
+    }
+    if (cause) return runstatements(connection, cause, hooks);
+    Report before;
+    if (!backupfirst(connection, settings, keeping, before)) return before;
+    return journalled(connection, settings, journal::databaseof(settings), hooks, keeping, std::move(before));
 }
 
 Report runstatements(database::Connection& connection, const std::optional<std::string>& cause, const Hooks& hooks,

@@ -418,6 +418,17 @@ TEST_P(JournalSecret, NeverReachesTheFile) {
     EXPECT_TRUE(journal::samedatabase(read.header.database, journal::databaseof(settings)));
 }
 
+// A connection kept open from earlier settings is named by its string as those
+// settings name it.
+TEST_P(JournalSecret, OpenConnectionNamesTheSettingsDatabase) {
+    const std::string settingsfile = dir.file("PELTA.dll");
+    writesettings(settingsfile, GetParam().settings);
+    const database::ConnectionSettings settings = database::readsettings(ayarmodul::NamedFile(settingsfile));
+    const journal::Database named = journal::databaseofconnection(database::connectionstring(settings));
+    EXPECT_EQ(named, journal::databaseof(settings));
+    EXPECT_EQ(journal::describe(named).find(GetParam().secret), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, JournalSecret, ::testing::ValuesIn(secretcases), RowName{});
 
 TEST(JournalDatabase, AnotherDatabaseIsRefusedNamingBoth) {

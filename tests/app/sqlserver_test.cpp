@@ -4,6 +4,7 @@
 #include "app/databasename.h"
 #include "app/rates.h"
 #include "app/texts.h"
+#include "platform/fspath.h"
 
 #include "support/scriptedfrontend.h"
 
@@ -60,6 +61,7 @@ TEST_F(SqlServerClick, SecondClickRunsOnTheOpenConnectionWithANote) {
     ScriptedUi ui;
 
     sessionclick(ui, settings);
+    const std::string firstjournal = endboxjournal(settings.build());
     sqliteexec(shop, "INSERT INTO urunler (ad, kdv) VALUES ('yeni', '8')");
     sessionclick(ui, settings);
 
@@ -68,8 +70,7 @@ TEST_F(SqlServerClick, SecondClickRunsOnTheOpenConnectionWithANote) {
               "İŞLEMİNİZ YAPILDI\n\nÜrün grupları (grub): %8 → %10, 1 kayıt\n"
               "Ürün grupları (grub): %18 → %20, 1 kayıt\nÜrünler (urunler): %8 → %10, 1 kayıt\n"
               "Ürünler (urunler): %18 → %20, 2 kayıt\n" +
-                  endboxjournal(settings.build()) +
-                  "\nVeritabanı: " + app::databasename(database::readsettings(settings)));
+                  firstjournal + "\nVeritabanı: " + app::databasename(database::readsettings(settings)));
     const std::string& second = ui.shown[1].text;
     EXPECT_EQ(second.rfind("İŞLEMİNİZ YAPILDI\n\nÜrün grupları (grub): %8 → %10, 0 kayıt\n"
                            "Ürün grupları (grub): %18 → %20, 0 kayıt\nÜrünler (urunler): %8 → %10, 1 kayıt\n"
@@ -79,6 +80,9 @@ TEST_F(SqlServerClick, SecondClickRunsOnTheOpenConnectionWithANote) {
               0u)
         << second;
     EXPECT_EQ(second.find(password), std::string::npos);
+    // The second change on the kept connection has its own journal too.
+    ASSERT_EQ(journalsbeside(settings.build()).size(), 2u);
+    EXPECT_NE(second.find(platform::utf8path(journalsbeside(settings.build())[1])), std::string::npos) << second;
     EXPECT_EQ(peer.events("login").size(), 1u);
     // Each click: the four statements, then, reading only, the count of the
     // rows that they left.

@@ -1,7 +1,10 @@
 // The VAT-rate change on real SQLite files through the real ODBC driver.
 #include "app/vatchange.h"
 
+#include "app/journal.h"
+#include "app/undo.h"
 #include "database/connection.h"
+#include "database/connectionsettings.h"
 #include "support/freshstart.h"
 #include "support/keptlines.h"
 #include "support/scriptedfrontend.h"
@@ -101,9 +104,17 @@ TEST_F(VatChange, SecondClickOnTheServerPathRunsOnTheOpenConnection) {
     vatchange::Report second = run();
     EXPECT_EQ(second.outcome, vatchange::Outcome::done);
     EXPECT_EQ(second.steps[2].rows, 1L);
-    ASSERT_EQ(second.lines().size(), 5u);
-    EXPECT_EQ(second.lines()[4].rfind("not: Ayarlardaki bağlantı açılamadı, önceki bağlantı kullanıldı: ", 0), 0u);
+    ASSERT_EQ(withoutkept(second.lines()).size(), 5u);
+    EXPECT_EQ(withoutkept(second.lines())[4].rfind("not: Ayarlardaki bağlantı açılamadı, önceki bağlantı kullanıldı: ", 0), 0u);
     EXPECT_EQ(second.exitstatus(), 0);
+    // Its journal names the database that the open connection is on, so the
+    // second change too can be taken back.
+    ASSERT_FALSE(second.journal.empty());
+    const journal::Journal kept = journal::read(second.journal);
+    EXPECT_EQ(journal::describe(kept.header.database), "SQL Server yerel,1, veritabanı " + db);
+    EXPECT_EQ(kept.header.database, journal::databaseof(database::readsettings(settings)));
+    EXPECT_EQ(undo::run(ui, settings, second.journal, false).outcome, undo::Outcome::done);
+    EXPECT_EQ(kdvcolumn(db, "urunler"), (std::vector<std::string>{"text:20", "text:8"}));
 }
 
 TEST_F(VatChange, DatabaseWithoutGrubStillChangesUrunler) {
