@@ -1,0 +1,473 @@
+#!/usr/bin/env python3
+"""The shop owner's road through the installed program's window, with no terminal.
+
+Run as an ordinary user who has no settings yet, on an X display with a
+session bus (scripts/test-deb starts both):
+
+    python3 owner_road.py
+
+It makes a shop's SQLite database in the user's home with the sqlite3 shell,
+starts the program as its desktop entry does and drives the real window
+through the accessibility bus, as an owner would with the mouse: the green
+button with no settings, Evet to making them, the database chosen through
+"Gözat…", "Bağlantıyı sına", Kaydet, the preview opened and closed, the green
+button, the end box, "Geri al (son değişikliği)…" and Evet, KAPAT. Each box's
+text is read and checked; after the change and after the undo the database is
+compared with what the sqlite3 shell dumps.
+
+Every wait is for a named window or text, with a deadline; when one does not
+come, the road fails with what the program's windows showed then.
+"""
+
+import configparser
+import os
+import shlex
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+DESKTOP_ENTRY = "/usr/share/applications/org.example.hizlikdv.desktop"
+TITLE = "HIZLI KDV DEĞİŞİMİ"
+SETTINGS_TITLE = "Bağlantı ayarları"
+PREVIEW_TITLE = "Önizleme (değiştirmeden kontrol)"
+TRY_BUTTON = "Bağlantıyı sına"
+UNDO_TITLE = "Geri al"
+MENU_SETTINGS = "Bağlantı ayarları…"
+MENU_PREVIEW = "Önizleme (değiştirmeden kontrol)…"
+MENU_UNDO = "Geri al (son değişikliği)…"
+GREEN_BUTTON = "      KDV   8 LERİ KDV 10                 KDV  18 LERİ KDV 20 YAP"
+
+# How long a window or a text may take to come before the road fails: long
+# enough for a slow machine to start the program and change a small database.
+DEADLINE = 60.0
+POLL = 0.05
+
+# A shop's database as the shops keep it: the rates as text, most of them 8 and
+# 18, others that the change leaves alone, and near misses that look like 8 or
+# 18 but are written another way.
+SHOP = """
+CREATE TABLE grub (id INTEGER PRIMARY KEY, ad TEXT NOT NULL, kdv TEXT);
+CREATE TABLE urunler (
+  id INTEGER PRIMARY KEY, barkod TEXT NOT NULL, ad TEXT NOT NULL,
+  grup INTEGER REFERENCES grub(id), fiyat REAL NOT NULL, kdv TEXT
+);
+INSERT INTO grub (id, ad, kdv) VALUES
+  (1, 'GIDA', '8'), (2, 'TEMİZLİK', '18'), (3, 'KIRTASİYE', '18'), (4, 'EKMEK', '1'),
+  (5, 'İÇECEK', '08'), (6, 'ŞARKÜTERİ', '8'), (7, 'ELEKTRONİK', '18 ');
+INSERT INTO urunler (barkod, ad, grup, fiyat, kdv) VALUES
+  ('8690000000011', 'BEYAZ PEYNİR 500 G', 6, 89.90, '8'),
+  ('8690000000028', 'ÇAY 1 KG', 1, 154.50, '8'),
+  ('8690000000035', 'DETERJAN 4 KG', 2, 219.00, '18'),
+  ('8690000000042', 'DEFTER A4', 3, 34.75, '18'),
+  ('8690000000059', 'SOMUN EKMEK', 4, 10.00, '1'),
+  ('8690000000066', 'MADEN SUYU 6X200 ML', 5, 42.00, ' 8'),
+  ('8690000000073', 'SUCUK 250 G', 6, 129.90, '8.0'),
+  ('8690000000080', 'KULAKLIK', 7, 349.00, '%18'),
+  ('8690000000097', 'ŞAMPUAN', 2, 84.50, '18'),
+  ('8690000000103', 'ZEYTİNYAĞI 1 L', 1, 299.00, '8'),
+  ('8690000000110', 'PİL', 7, 59.90, '180'),
+  ('8690000000127', 'POŞET', NULL, 0.25, NULL);
+"""
+
+# The rows above that look like 8 or 18 but are written another way ('08',
+# '18 ', ' 8', '8.0', '%18'): the end box counts them as left behind. '180'
+# looks like neither.
+LOOKALIKES = 5
+
+# What the change must do, said independently of the program: these two
+# statements and nothing else.
+CHANGE = """
+UPDATE grub SET kdv = '10' WHERE kdv = '8';
+UPDATE grub SET kdv = '20' WHERE kdv = '18';
+UPDATE urunler SET kdv = '10' WHERE kdv = '8';
+UPDATE urunler SET kdv = '20' WHERE kdv = '18';
+"""
+
+
+class RoadFailure(Exception):
+    pass
+
+
+def sqlite(database, sql=None, *commands):
+    """The sqlite3 shell's output for sql (on standard input) or commands."""
+    done = subprocess.run(["sqlite3", database, *commands], input=sql, capture_output=True, text=True)
+    if done.returncode != 0:
+        raise RoadFailure(f"sqlite3 {database} {' '.join(commands)}: {done.stderr.strip()}")
+    return done.stdout
+
+
+def dump(database):
+    return sqlite(database, None, ".dump")
+
+
+def scalar(database, query):
+    return int(sqlite(database, None, query).strip())
+
+
+def desktop_command():
+    """The command line of the desktop entry's Exec, without field codes."""
+    entry = configparser.ConfigParser(interpolation=None, strict=False)
+    entry.optionxform = str
+    entry.read(DESKTOP_ENTRY, encoding="utf-8")
+    section = entry["Desktop Entry"]
+    if section.get("Terminal", "false") != "false":
+        raise RoadFailure(f"{DESKTOP_ENTRY} asks for a terminal: Terminal={section['Terminal']}")
+    words = [w for w in shlex.split(section["Exec"]) if not (len(w) == 2 and w.startswith("%"))]
+    if not words:
+        raise RoadFailure(f"{DESKTOP_ENTRY} has no command in Exec")
+    return words
+
+
+# ---- the accessibility tree -------------------------------------------------
+
+
+def role(node):
+    return node.getRoleName()
+
+
+def children(node):
+    try:
+        return [node.getChildAtIndex(i) for i in range(node.childCount)]
+    except Exception:  # a window that went away while it was read
+        return []
+
+
+def walk(node):
+    yield node
+    for child in children(node):
+        if child is not None:
+            yield from walk(child)
+
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def text_of(node):
+    """What a node shows: a label's or button's name, a text field's contents."""
+    try:
+        text = node.queryText()
+        return text.getText(0, text.characterCount)
+    except NotImplementedError:
+        return node.name or ""
+
+
+def describe(node, depth=0):
+    lines = []
+    shown = text_of(node)
+    lines.append("  " * depth + f"[{role(node)}] {node.name!r}" + (f" = {shown!r}" if shown != node.name else ""))
+    for child in children(node):
+        if child is not None and (depth == 0 or showing(child)):
+            lines.extend(describe(child, depth + 1))
+    return lines
+
+
+class Window:
+    """The program, as the accessibility bus shows it."""
+
+    def __init__(self, process):
+        self.process = process
+        self.app = None
+        # Qt leaves popup menus out of the application's windows; the bus tells
+        # when one shows.
+        self.popups = []
+        pyatspi.Registry.registerEventListener(self.shown, "object:state-changed:showing")
+
+    def shown(self, event):
+        if event.detail1 and role(event.source) == "popup menu":
+            self.popups.append(event.source)
+
+    def screen(self):
+        """What the program's windows show, for a failure's message."""
+        if self.app is None:
+            return "(the program is not on the accessibility bus)"
+        lines = []
+        for window in children(self.app):
+            if window is not None:
+                lines.extend(describe(window))
+        return "\n".join(lines) or "(no window)"
+
+    def wait(self, what, found):
+        """found()'s first answer that is not None, polled until the deadline."""
+        deadline = time.monotonic() + DEADLINE
+        events = GLib.MainContext.default()
+        while True:
+            while events.iteration(False):
+                pass
+            if self.process.poll() is not None:
+                raise RoadFailure(f"waiting for {what}: the program ended with status {self.process.returncode}")
+            answer = found()
+            if answer is not None:
+                return answer
+            if time.monotonic() > deadline:
+                raise RoadFailure(f"{what} did not come within {DEADLINE:.0f} s; on screen:\n{self.screen()}")
+            time.sleep(POLL)
+
+    def attach(self):
+        def application():
+            desktop = pyatspi.Registry.getDesktop(0)
+            for app in children(desktop):
+                if app is not None and app.get_process_id() == self.process.pid:
+                    return app
+            return None
+
+        self.app = self.wait("the program on the accessibility bus", application)
+
+    def toplevel(self, title, roles):
+        for window in children(self.app):
+            if window is not None and window.name == title and role(window) in roles and showing(window):
+                return window
+        return None
+
+    def wait_window(self, title, roles=("frame", "window", "dialog", "alert")):
+        return self.wait(f"the window '{title}'", lambda: self.toplevel(title, roles))
+
+    def wait_gone(self, window, title):
+        self.wait(f"the window '{title}' to close", lambda: None if window in children(self.app) else True)
+
+    def wait_box(self, title):
+        """A message box: a dialog with the title and a Tamam or Evet button."""
+
+        def box():
+            for window in children(self.app):
+                if window is None or window.name != title or role(window) not in ("dialog", "alert"):
+                    continue
+                if find(window, "push button", "Tamam") or find(window, "push button", "Evet"):
+                    return window
+            return None
+
+        return self.wait(f"a box titled '{title}'", box)
+
+
+def find(node, wanted_role, name):
+    for each in walk(node):
+        if role(each) == wanted_role and each.name == name:
+            return each
+    return None
+
+
+def need(node, wanted_role, name):
+    found = find(node, wanted_role, name)
+    if found is None:
+        raise RoadFailure(f"no {wanted_role} '{name}' in '{node.name}':\n" + "\n".join(describe(node)))
+    return found
+
+
+def press(node, how="Press"):
+    """A button's own action (how), as a click on it would."""
+    action = node.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    if how not in names:
+        raise RoadFailure(f"'{node.name}' cannot be done '{how}'; its actions: {names}")
+    action.doAction(names.index(how))
+
+
+def choose(window, radio):
+    """A radio button chosen, unless it is already."""
+    if not radio.getState().contains(pyatspi.STATE_CHECKED):
+        press(radio, "Toggle")
+    window.wait(f"'{radio.name}' to be chosen",
+                lambda: True if radio.getState().contains(pyatspi.STATE_CHECKED) else None)
+
+
+def centre(node):
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x + box.width // 2, box.y + box.height // 2
+
+
+def box_text(box):
+    """The words of a message box: its labels, in order."""
+    return "\n".join(text_of(n) for n in walk(box) if role(n) == "label" and text_of(n))
+
+
+def answer(window, box, button):
+    press(need(box, "push button", button))
+    window.wait_gone(box, box.name)
+
+
+def expect(what, text, wanted):
+    """Each of wanted must stand in text."""
+    missing = [w for w in wanted if w not in text]
+    if missing:
+        raise RoadFailure(f"{what} does not say {missing!r}; it says:\n{text}")
+
+
+def menu(window, main, entry):
+    """The window's context menu, by a right click, and one of its entries."""
+    before = len(window.popups)
+    x, y = centre(main)
+    pyatspi.Registry.generateMouseEvent(x, y, pyatspi.MOUSE_B3C)
+
+    def item():
+        for popup in window.popups[before:]:
+            found = find(popup, "menu item", entry)
+            if found is not None and showing(found):
+                return found
+        return None
+
+    found = window.wait(f"the menu entry '{entry}'", item)
+    x, y = centre(found)
+    pyatspi.Registry.generateMouseEvent(x, y, pyatspi.MOUSE_B1C)
+
+
+# ---- the road ---------------------------------------------------------------
+
+
+def road(home, database, process):
+    window = Window(process)
+    window.attach()
+    main = window.wait_window(TITLE, ("frame", "window", "filler"))
+    green = need(main, "push button", GREEN_BUTTON)
+    config = os.path.join(os.environ.get("XDG_CONFIG_HOME") or os.path.join(home, ".config"), "hizlikdv")
+    settings_file = os.path.join(config, "PELTA.dll")
+    shop = os.path.dirname(database)
+
+    # A fresh user presses the button: the program names the settings file that
+    # it looked for and offers to make it.
+    press(green)
+    box = window.wait_box(TITLE)
+    expect("the box for missing settings", box_text(box),
+           [f"Ayar dosyası bulunamadı: {settings_file}", "Ayar dosyası şimdi oluşturulsun mu?"])
+    answer(window, box, "Evet")
+
+    dialog = window.wait_window(SETTINGS_TITLE, ("dialog",))
+    choose(window, need(dialog, "radio button", "Veritabanı dosyası"))
+    press(need(dialog, "push button", "Gözat…"))
+    chooser = window.wait(
+        "the file dialog", lambda: next((w for w in children(window.app) if w is not None and w.name ==
+                                         SETTINGS_TITLE and w != dialog and showing(w)), None))
+    name = window.wait("the file dialog's name field",
+                       lambda: next((n for n in walk(chooser) if role(n) == "text" and
+                                     n.getState().contains(pyatspi.STATE_EDITABLE) and showing(n) and
+                                     n.getState().contains(pyatspi.STATE_FOCUSED)), None))
+    name.queryEditableText().setTextContents(database)
+    opened = window.wait("the file dialog's Aç button",
+                         lambda: next((n for n in walk(chooser) if role(n) == "push button" and
+                                       n.name.replace("&", "") in ("Aç", "Open") and
+                                       n.getState().contains(pyatspi.STATE_ENABLED)), None))
+    press(opened)
+    window.wait_gone(chooser, "the file dialog")
+    path = window.wait(f"the settings' file field to say {database}",
+                       lambda: next((n for n in walk(dialog) if role(n) == "text" and text_of(n) == database), None))
+    del path
+
+    groups = scalar(database, "SELECT count(*) FROM grub")
+    products = scalar(database, "SELECT count(*) FROM urunler")
+    changing = scalar(database, "SELECT (SELECT count(*) FROM grub WHERE kdv IN ('8', '18')) + "
+                      "(SELECT count(*) FROM urunler WHERE kdv IN ('8', '18'))")
+    press(need(dialog, "push button", TRY_BUTTON))
+    box = window.wait_box(TRY_BUTTON)
+    said = box_text(box)
+    expect("Bağlantıyı sına", said,
+           [f"Bağlantı kuruldu: {database} — {groups} ürün grubu, {products} ürün; {changing} kayıt değişecek"])
+    answer(window, box, "Tamam")
+
+    press(need(dialog, "push button", "Kaydet"))
+    box = window.wait(f"the box that says where the settings were saved",
+                      lambda: next((w for w in children(window.app) if w is not None and w != dialog and showing(w)
+                                    and "Ayarlar kaydedildi" in box_text(w)), None))
+    expect("the box after Kaydet", box_text(box), [f"Ayarlar kaydedildi: {settings_file}"])
+    answer(window, box, "Tamam")
+    window.wait_gone(dialog, SETTINGS_TITLE)
+    if not os.path.isfile(settings_file):
+        raise RoadFailure(f"the box said the settings were saved, but there is no {settings_file}")
+
+    original = dump(database)
+
+    # The preview opens and closes, and changes nothing.
+    menu(window, main, MENU_PREVIEW)
+    preview = window.wait_window(PREVIEW_TITLE, ("dialog",))
+    press(need(preview, "push button", "Kapat"))
+    window.wait_gone(preview, PREVIEW_TITLE)
+    if dump(database) != original:
+        raise RoadFailure("the preview changed the database")
+
+    # The change.
+    rows = {(table, rate): scalar(database, f"SELECT count(*) FROM {table} WHERE kdv = '{rate}'")
+            for table in ("grub", "urunler") for rate in ("8", "18")}
+    press(green)
+    box = window.wait_box(TITLE)
+    said = box_text(box)
+    expect("the end box", said, [
+        "İŞLEMİNİZ YAPILDI\n",
+        f"\nÜrün grupları (grub): %8 → %10, {rows['grub', '8']} kayıt\n",
+        f"\nÜrün grupları (grub): %18 → %20, {rows['grub', '18']} kayıt\n",
+        f"\nÜrünler (urunler): %8 → %10, {rows['urunler', '8']} kayıt\n",
+        f"\nÜrünler (urunler): %18 → %20, {rows['urunler', '18']} kayıt\n",
+        f"\nDeğişiklik, menüdeki \"Geri al\" ile geri alınabilir. Günlüğü: {config}/gunluk/",
+        f"\nDeğişiklikten önce alınan yedek: {shop}/market.yedek-",
+        f"\nVeritabanı: {database}\n",
+        f"\nDeğiştirilmeyen {LOOKALIKES} kayıt kaldı: ",
+    ])
+    answer(window, box, "Tamam")
+    backup = said.split("Değişiklikten önce alınan yedek: ", 1)[1].split("\n", 1)[0]
+    if not os.path.isfile(backup) or dump(backup) != original:
+        raise RoadFailure(f"the end box names the backup {backup}, which is not the database as it was")
+
+    expected = os.path.join(home, "beklenen.db")
+    sqlite(expected, original)
+    sqlite(expected, CHANGE)
+    if dump(database) != dump(expected):
+        raise RoadFailure("after the change the database is not the original with 8 -> 10 and 18 -> 20:\n"
+                          f"--- expected\n{dump(expected)}--- found\n{dump(database)}")
+
+    # Taken back.
+    menu(window, main, MENU_UNDO)
+    box = window.wait_box(UNDO_TITLE)
+    expect("the undo's question", box_text(box), [
+        "Son değişiklik geri alınsın mı?", f"\nGeri alınacak kayıt: {changing}\n",
+        f"\nVeritabanı: veritabanı dosyası {database}"
+    ])
+    answer(window, box, "Evet")
+    box = window.wait_box(UNDO_TITLE)
+    undone = box_text(box)
+    answer(window, box, "Tamam")
+    if dump(database) != original:
+        raise RoadFailure(f"after the undo the database is not the original; the box said:\n{undone}\n"
+                          f"--- original\n{original}--- found\n{dump(database)}")
+
+    # KAPAT ends the program.
+    press(need(main, "push button", "KAPAT"))
+    try:
+        status = process.wait(timeout=DEADLINE)
+    except subprocess.TimeoutExpired:
+        raise RoadFailure(f"KAPAT did not end the program; on screen:\n{window.screen()}") from None
+    if status != 0:
+        raise RoadFailure(f"the program ended with status {status} after KAPAT")
+    return said, undone
+
+
+def main():
+    home = os.path.expanduser("~")
+    shop = os.path.join(home, "MARKET")
+    os.makedirs(shop, exist_ok=True)
+    database = os.path.join(shop, "market.db")
+    sqlite(database, SHOP)
+
+    environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    command = desktop_command()
+    log = open(os.path.join(home, "hizlikdv.log"), "w+")
+    process = subprocess.Popen(command, cwd=home, env=environment, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+    try:
+        said, undone = road(home, database, process)
+    except RoadFailure as failure:
+        log.seek(0)
+        output = log.read().strip()
+        print(f"owner_road: FAIL: {failure}" + (f"\nthe program's output:\n{output}" if output else ""),
+              file=sys.stderr)
+        return 1
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    print("owner_road: the end box said:\n" + said)
+    print("owner_road: the undo's box said:\n" + undone)
+    print(f"owner_road: {' '.join(command)} was set up, previewed, changed and taken back through its window")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
