@@ -20,6 +20,7 @@ come, the road fails with what the program's windows showed then.
 """
 
 import configparser
+import difflib
 import os
 import shlex
 import subprocess
@@ -101,6 +102,11 @@ def sqlite(database, sql=None, *commands):
 
 def dump(database):
     return sqlite(database, None, ".dump")
+
+
+def difference(wanted, found):
+    """The lines of two dumps that differ."""
+    return "".join(difflib.unified_diff(wanted.splitlines(True), found.splitlines(True), "wanted", "found", n=0))
 
 
 def scalar(database, query):
@@ -366,9 +372,7 @@ def road(home, database, process):
     answer(window, box, "Tamam")
 
     press(need(dialog, "push button", "Kaydet"))
-    box = window.wait(f"the box that says where the settings were saved",
-                      lambda: next((w for w in children(window.app) if w is not None and w != dialog and showing(w)
-                                    and "Ayarlar kaydedildi" in box_text(w)), None))
+    box = window.wait_box(SETTINGS_TITLE)
     expect("the box after Kaydet", box_text(box), [f"Ayarlar kaydedildi: {settings_file}"])
     answer(window, box, "Tamam")
     window.wait_gone(dialog, SETTINGS_TITLE)
@@ -411,8 +415,8 @@ def road(home, database, process):
     sqlite(expected, original)
     sqlite(expected, CHANGE)
     if dump(database) != dump(expected):
-        raise RoadFailure("after the change the database is not the original with 8 -> 10 and 18 -> 20:\n"
-                          f"--- expected\n{dump(expected)}--- found\n{dump(database)}")
+        raise RoadFailure("after the change the database is not the original with 8 -> 10 and 18 -> 20:\n" +
+                          difference(dump(expected), dump(database)))
 
     # Taken back.
     menu(window, main, MENU_UNDO)
@@ -424,10 +428,14 @@ def road(home, database, process):
     answer(window, box, "Evet")
     box = window.wait_box(UNDO_TITLE)
     undone = box_text(box)
+    expect("the undo's end box", undone, [f"\n{table} {to} -> {rate}: {rows[table, rate]} satır geri alındı, 0 satır "
+                                          "dokunulmadı (değeri değişmiş), 0 satır artık yok\n"
+                                          for table in ("grub", "urunler") for rate, to in (("8", "10"), ("18", "20"))]
+           + ["\nDEĞİŞİKLİK GERİ ALINDI"])
     answer(window, box, "Tamam")
     if dump(database) != original:
-        raise RoadFailure(f"after the undo the database is not the original; the box said:\n{undone}\n"
-                          f"--- original\n{original}--- found\n{dump(database)}")
+        raise RoadFailure(f"after the undo the database is not the original; the box said:\n{undone}\n" +
+                          difference(original, dump(database)))
 
     # KAPAT ends the program.
     press(need(main, "push button", "KAPAT"))
