@@ -21,6 +21,7 @@ come, the road fails with what the program's windows showed then.
 
 import configparser
 import difflib
+import fnmatch
 import os
 import shlex
 import subprocess
@@ -77,6 +78,11 @@ INSERT INTO urunler (barkod, ad, grup, fiyat, kdv) VALUES
 # '18 ', ' 8', '8.0', '%18'): the end box counts them as left behind. '180'
 # looks like neither.
 LOOKALIKES = 5
+
+# The change's steps in their order, and the tables as the end box names them.
+TABLES = ("grub", "urunler")
+STEPS = [(table, rate, to) for table in TABLES for rate, to in (("8", "10"), ("18", "20"))]
+CAPTIONS = {"grub": "Ürün grupları (grub)", "urunler": "Ürünler (urunler)"}
 
 # What the change must do, said independently of the program: these two
 # statements and nothing else.
@@ -137,7 +143,7 @@ def role(node):
 def children(node):
     try:
         return [node.getChildAtIndex(i) for i in range(node.childCount)]
-    except Exception:  # a window that went away while it was read
+    except GLib.GError:  # a window that went away while it was read
         return []
 
 
@@ -290,8 +296,9 @@ def box_text(box):
 
 
 def answer(window, box, button):
+    title = box.name
     press(need(box, "push button", button))
-    window.wait_gone(box, box.name)
+    window.wait_gone(box, title)
 
 
 def expect(what, text, wanted):
@@ -322,129 +329,162 @@ def menu(window, main, entry):
 # ---- the road ---------------------------------------------------------------
 
 
+class Road:
+    """The owner's steps, one method each, on one running program."""
+
+    def __init__(self, home, database, process):
+        self.home = home
+        self.database = database
+        self.shop = os.path.dirname(database)
+        self.config = os.path.join(os.environ.get("XDG_CONFIG_HOME") or os.path.join(home, ".config"), "hizlikdv")
+        self.settings = os.path.join(self.config, "PELTA.dll")
+        self.process = process
+        self.window = Window(process)
+        self.window.attach()
+        self.main = self.window.wait_window(TITLE, ("frame", "window", "filler"))
+        self.green = need(self.main, "push button", GREEN_BUTTON)
+
+    def count(self, where):
+        return sum(scalar(self.database, f"SELECT count(*) FROM {table} WHERE {where}") for table in TABLES)
+
+    def offered_settings(self):
+        """A fresh user presses the button: the program names the settings file
+        that it looked for and offers to make it; Evet opens the dialog."""
+        press(self.green)
+        box = self.window.wait_box(TITLE)
+        expect("the box for missing settings", box_text(box),
+               [f"Ayar dosyası bulunamadı: {self.settings}", "Ayar dosyası şimdi oluşturulsun mu?"])
+        answer(self.window, box, "Evet")
+        return self.window.wait_window(SETTINGS_TITLE, ("dialog",))
+
+    def browse(self, dialog):
+        """The database chosen in the file dialog that "Gözat…" opens."""
+        press(need(dialog, "push button", "Gözat…"))
+        chooser = self.window.wait("the file dialog", lambda: next(
+            (w for w in children(self.window.app)
+             if w is not None and w != dialog and w.name == SETTINGS_TITLE and showing(w)), None))
+        # It starts on the filter for every kind of database file, which shows
+        # the shop's .db.
+        kinds = [n.name for n in walk(chooser) if role(n) == "combo box" and n.name.endswith(")")]
+        shown = kinds[0] if kinds else ""
+        patterns = shown.rpartition("(")[2].rstrip(")").split()
+        if not shown.startswith("Veritabanı dosyaları (") or not any(fnmatch.fnmatch(
+                os.path.basename(self.database), pattern) for pattern in patterns):
+            raise RoadFailure("the file dialog does not start on every kind of database file:\n" +
+                              "\n".join(describe(chooser)))
+        need(chooser, "text", "Dosya adı:").queryEditableText().setTextContents(self.database)
+        opened = need(chooser, "push button", "Aç")
+        self.window.wait("the file dialog's Aç to be enabled",
+                         lambda: True if opened.getState().contains(pyatspi.STATE_ENABLED) else None)
+        press(opened)
+        self.window.wait_gone(chooser, "the file dialog")
+        self.window.wait(f"the settings' file field to say {self.database}", lambda: next(
+            (n for n in walk(dialog) if role(n) == "text" and text_of(n) == self.database), None))
+
+    def set_up(self):
+        dialog = self.offered_settings()
+        choose(self.window, need(dialog, "radio button", "Veritabanı dosyası"))
+        self.browse(dialog)
+
+        groups = scalar(self.database, "SELECT count(*) FROM grub")
+        products = scalar(self.database, "SELECT count(*) FROM urunler")
+        changing = self.count("kdv IN ('8', '18')")
+        press(need(dialog, "push button", TRY_BUTTON))
+        box = self.window.wait_box(TRY_BUTTON)
+        expect("Bağlantıyı sına", box_text(box), [
+            f"Bağlantı kuruldu: {self.database} — {groups} ürün grubu, {products} ürün; {changing} kayıt değişecek"
+        ])
+        answer(self.window, box, "Tamam")
+
+        press(need(dialog, "push button", "Kaydet"))
+        box = self.window.wait_box(SETTINGS_TITLE)
+        expect("the box after Kaydet", box_text(box), [f"Ayarlar kaydedildi: {self.settings}"])
+        answer(self.window, box, "Tamam")
+        self.window.wait_gone(dialog, SETTINGS_TITLE)
+        if not os.path.isfile(self.settings):
+            raise RoadFailure(f"the box said that the settings were saved, but there is no {self.settings}")
+
+    def preview(self):
+        """The preview opens and closes, and changes nothing."""
+        before = dump(self.database)
+        menu(self.window, self.main, MENU_PREVIEW)
+        preview = self.window.wait_window(PREVIEW_TITLE, ("dialog",))
+        press(need(preview, "push button", "Kapat"))
+        self.window.wait_gone(preview, PREVIEW_TITLE)
+        if dump(self.database) != before:
+            raise RoadFailure("the preview changed the database:\n" + difference(before, dump(self.database)))
+
+    def change(self, rows):
+        """The green button and its end box; the database is then the original
+        with the statements of CHANGE made, and nothing else."""
+        original = dump(self.database)
+        press(self.green)
+        box = self.window.wait_box(TITLE)
+        said = box_text(box)
+        expect("the end box", said, ["İŞLEMİNİZ YAPILDI\n"] + [
+            f"\n{CAPTIONS[table]}: %{rate} → %{to}, {rows[table, rate]} kayıt\n" for table, rate, to in STEPS
+        ] + [
+            f"\nDeğişiklik, menüdeki \"Geri al\" ile geri alınabilir. Günlüğü: {self.config}/gunluk/",
+            f"\nDeğişiklikten önce alınan yedek: {self.shop}/market.yedek-",
+            f"\nVeritabanı: {self.database}\n",
+            f"\nDeğiştirilmeyen {LOOKALIKES} kayıt kaldı: ",
+        ])
+        answer(self.window, box, "Tamam")
+
+        backup = said.split("Değişiklikten önce alınan yedek: ", 1)[1].split("\n", 1)[0]
+        if not os.path.isfile(backup) or dump(backup) != original:
+            raise RoadFailure(f"the end box names the backup {backup}, which is not the database as it was")
+        expected = os.path.join(self.home, "beklenen.db")
+        sqlite(expected, original)
+        sqlite(expected, CHANGE)
+        if dump(self.database) != dump(expected):
+            raise RoadFailure("after the change the database is not the original with 8 -> 10 and 18 -> 20:\n" +
+                              difference(dump(expected), dump(self.database)))
+        return said
+
+    def undo(self, original, rows):
+        """The menu's "Geri al", Evet, and its end box; the database is then the
+        original again."""
+        menu(self.window, self.main, MENU_UNDO)
+        box = self.window.wait_box(UNDO_TITLE)
+        expect("the undo's question", box_text(box), [
+            "Son değişiklik geri alınsın mı?", f"\nGeri alınacak kayıt: {sum(rows.values())}\n",
+            f"\nVeritabanı: veritabanı dosyası {self.database}"
+        ])
+        answer(self.window, box, "Evet")
+        box = self.window.wait_box(UNDO_TITLE)
+        undone = box_text(box)
+        expect("the undo's end box", undone, [
+            f"\n{table} {to} -> {rate}: {rows[table, rate]} satır geri alındı, 0 satır dokunulmadı (değeri değişmiş), "
+            "0 satır artık yok\n" for table, rate, to in STEPS
+        ] + ["\nDEĞİŞİKLİK GERİ ALINDI"])
+        answer(self.window, box, "Tamam")
+        if dump(self.database) != original:
+            raise RoadFailure(f"after the undo the database is not the original; the box said:\n{undone}\n" +
+                              difference(original, dump(self.database)))
+        return undone
+
+    def close(self):
+        """KAPAT ends the program."""
+        press(need(self.main, "push button", "KAPAT"))
+        try:
+            status = self.process.wait(timeout=DEADLINE)
+        except subprocess.TimeoutExpired:
+            raise RoadFailure(f"KAPAT did not end the program; on screen:\n{self.window.screen()}") from None
+        if status != 0:
+            raise RoadFailure(f"the program ended with status {status} after KAPAT")
+
+
 def road(home, database, process):
-    window = Window(process)
-    window.attach()
-    main = window.wait_window(TITLE, ("frame", "window", "filler"))
-    green = need(main, "push button", GREEN_BUTTON)
-    config = os.path.join(os.environ.get("XDG_CONFIG_HOME") or os.path.join(home, ".config"), "hizlikdv")
-    settings_file = os.path.join(config, "PELTA.dll")
-    shop = os.path.dirname(database)
-
-    # A fresh user presses the button: the program names the settings file that
-    # it looked for and offers to make it.
-    press(green)
-    box = window.wait_box(TITLE)
-    expect("the box for missing settings", box_text(box),
-           [f"Ayar dosyası bulunamadı: {settings_file}", "Ayar dosyası şimdi oluşturulsun mu?"])
-    answer(window, box, "Evet")
-
-    dialog = window.wait_window(SETTINGS_TITLE, ("dialog",))
-    choose(window, need(dialog, "radio button", "Veritabanı dosyası"))
-    press(need(dialog, "push button", "Gözat…"))
-    chooser = window.wait(
-        "the file dialog", lambda: next((w for w in children(window.app) if w is not None and w.name ==
-                                         SETTINGS_TITLE and w != dialog and showing(w)), None))
-    name = window.wait("the file dialog's name field",
-                       lambda: next((n for n in walk(chooser) if role(n) == "text" and
-                                     n.getState().contains(pyatspi.STATE_EDITABLE) and showing(n) and
-                                     n.getState().contains(pyatspi.STATE_FOCUSED)), None))
-    name.queryEditableText().setTextContents(database)
-    opened = window.wait("the file dialog's Aç button",
-                         lambda: next((n for n in walk(chooser) if role(n) == "push button" and
-                                       n.name.replace("&", "") in ("Aç", "Open") and
-                                       n.getState().contains(pyatspi.STATE_ENABLED)), None))
-    press(opened)
-    window.wait_gone(chooser, "the file dialog")
-    path = window.wait(f"the settings' file field to say {database}",
-                       lambda: next((n for n in walk(dialog) if role(n) == "text" and text_of(n) == database), None))
-    del path
-
-    groups = scalar(database, "SELECT count(*) FROM grub")
-    products = scalar(database, "SELECT count(*) FROM urunler")
-    changing = scalar(database, "SELECT (SELECT count(*) FROM grub WHERE kdv IN ('8', '18')) + "
-                      "(SELECT count(*) FROM urunler WHERE kdv IN ('8', '18'))")
-    press(need(dialog, "push button", TRY_BUTTON))
-    box = window.wait_box(TRY_BUTTON)
-    said = box_text(box)
-    expect("Bağlantıyı sına", said,
-           [f"Bağlantı kuruldu: {database} — {groups} ürün grubu, {products} ürün; {changing} kayıt değişecek"])
-    answer(window, box, "Tamam")
-
-    press(need(dialog, "push button", "Kaydet"))
-    box = window.wait_box(SETTINGS_TITLE)
-    expect("the box after Kaydet", box_text(box), [f"Ayarlar kaydedildi: {settings_file}"])
-    answer(window, box, "Tamam")
-    window.wait_gone(dialog, SETTINGS_TITLE)
-    if not os.path.isfile(settings_file):
-        raise RoadFailure(f"the box said the settings were saved, but there is no {settings_file}")
-
+    owner = Road(home, database, process)
+    owner.set_up()
+    owner.preview()
     original = dump(database)
-
-    # The preview opens and closes, and changes nothing.
-    menu(window, main, MENU_PREVIEW)
-    preview = window.wait_window(PREVIEW_TITLE, ("dialog",))
-    press(need(preview, "push button", "Kapat"))
-    window.wait_gone(preview, PREVIEW_TITLE)
-    if dump(database) != original:
-        raise RoadFailure("the preview changed the database")
-
-    # The change.
     rows = {(table, rate): scalar(database, f"SELECT count(*) FROM {table} WHERE kdv = '{rate}'")
-            for table in ("grub", "urunler") for rate in ("8", "18")}
-    press(green)
-    box = window.wait_box(TITLE)
-    said = box_text(box)
-    expect("the end box", said, [
-        "İŞLEMİNİZ YAPILDI\n",
-        f"\nÜrün grupları (grub): %8 → %10, {rows['grub', '8']} kayıt\n",
-        f"\nÜrün grupları (grub): %18 → %20, {rows['grub', '18']} kayıt\n",
-        f"\nÜrünler (urunler): %8 → %10, {rows['urunler', '8']} kayıt\n",
-        f"\nÜrünler (urunler): %18 → %20, {rows['urunler', '18']} kayıt\n",
-        f"\nDeğişiklik, menüdeki \"Geri al\" ile geri alınabilir. Günlüğü: {config}/gunluk/",
-        f"\nDeğişiklikten önce alınan yedek: {shop}/market.yedek-",
-        f"\nVeritabanı: {database}\n",
-        f"\nDeğiştirilmeyen {LOOKALIKES} kayıt kaldı: ",
-    ])
-    answer(window, box, "Tamam")
-    backup = said.split("Değişiklikten önce alınan yedek: ", 1)[1].split("\n", 1)[0]
-    if not os.path.isfile(backup) or dump(backup) != original:
-        raise RoadFailure(f"the end box names the backup {backup}, which is not the database as it was")
-
-    expected = os.path.join(home, "beklenen.db")
-    sqlite(expected, original)
-    sqlite(expected, CHANGE)
-    if dump(database) != dump(expected):
-        raise RoadFailure("after the change the database is not the original with 8 -> 10 and 18 -> 20:\n" +
-                          difference(dump(expected), dump(database)))
-
-    # Taken back.
-    menu(window, main, MENU_UNDO)
-    box = window.wait_box(UNDO_TITLE)
-    expect("the undo's question", box_text(box), [
-        "Son değişiklik geri alınsın mı?", f"\nGeri alınacak kayıt: {changing}\n",
-        f"\nVeritabanı: veritabanı dosyası {database}"
-    ])
-    answer(window, box, "Evet")
-    box = window.wait_box(UNDO_TITLE)
-    undone = box_text(box)
-    expect("the undo's end box", undone, [f"\n{table} {to} -> {rate}: {rows[table, rate]} satır geri alındı, 0 satır "
-                                          "dokunulmadı (değeri değişmiş), 0 satır artık yok\n"
-                                          for table in ("grub", "urunler") for rate, to in (("8", "10"), ("18", "20"))]
-           + ["\nDEĞİŞİKLİK GERİ ALINDI"])
-    answer(window, box, "Tamam")
-    if dump(database) != original:
-        raise RoadFailure(f"after the undo the database is not the original; the box said:\n{undone}\n" +
-                          difference(original, dump(database)))
-
-    # KAPAT ends the program.
-    press(need(main, "push button", "KAPAT"))
-    try:
-        status = process.wait(timeout=DEADLINE)
-    except subprocess.TimeoutExpired:
-        raise RoadFailure(f"KAPAT did not end the program; on screen:\n{window.screen()}") from None
-    if status != 0:
-        raise RoadFailure(f"the program ended with status {status} after KAPAT")
+            for table, rate, _ in STEPS}
+    said = owner.change(rows)
+    undone = owner.undo(original, rows)
+    owner.close()
     return said, undone
 
 
@@ -455,9 +495,12 @@ def main():
     database = os.path.join(shop, "market.db")
     sqlite(database, SHOP)
 
+    # Qt puts its widgets on the accessibility bus when the desktop says that
+    # an assistive technology is on, or when told so here.
     environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     command = desktop_command()
     log = open(os.path.join(home, "hizlikdv.log"), "w+")
+    # In the home folder, as a desktop's launcher starts a program.
     process = subprocess.Popen(command, cwd=home, env=environment, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
     try:
         said, undone = road(home, database, process)
