@@ -10,10 +10,11 @@ It makes a shop's SQLite database in the user's home with the sqlite3 shell,
 starts the program as its desktop entry does and drives the real window
 through the accessibility bus, as an owner would with the mouse: the green
 button with no settings, Evet to making them, the database chosen through
-"Gözat…", "Bağlantıyı sına", Kaydet, the preview opened and closed, the green
-button, the end box, "Geri al (son değişikliği)…" and Evet, KAPAT. Each box's
-text is read and checked; after the change and after the undo the database is
-compared with what the sqlite3 shell dumps.
+"Gözat…", "Bağlantıyı sına", Kaydet, the settings opened again from the menu,
+the preview opened and closed, the green button, the end box, "Geri al (son
+değişikliği)…" and Evet, KAPAT. Each box's text is read and checked; after the
+change and after the undo the database is compared with what the sqlite3 shell
+dumps.
 
 Every wait is for a named window or text, with a deadline; when one does not
 come, the road fails with what the program's windows showed then.
@@ -84,7 +85,7 @@ TABLES = ("grub", "urunler")
 STEPS = [(table, rate, to) for table in TABLES for rate, to in (("8", "10"), ("18", "20"))]
 CAPTIONS = {"grub": "Ürün grupları (grub)", "urunler": "Ürünler (urunler)"}
 
-# What the change must do, said independently of the program: these two
+# What the change must do, said independently of the program: these
 # statements and nothing else.
 CHANGE = """
 UPDATE grub SET kdv = '10' WHERE kdv = '8';
@@ -189,7 +190,7 @@ class Window:
         pyatspi.Registry.registerEventListener(self.shown, "object:state-changed:showing")
 
     def shown(self, event):
-        if event.detail1 and role(event.source) == "popup menu":
+        if event.detail1 and role(event.source) == "popup menu" and event.source not in self.popups:
             self.popups.append(event.source)
 
     def screen(self):
@@ -197,7 +198,7 @@ class Window:
         if self.app is None:
             return "(the program is not on the accessibility bus)"
         lines = []
-        for window in children(self.app):
+        for window in children(self.app) + [p for p in self.popups if showing(p)]:
             if window is not None:
                 lines.extend(describe(window))
         return "\n".join(lines) or "(no window)"
@@ -310,13 +311,12 @@ def expect(what, text, wanted):
 
 def menu(window, main, entry):
     """The window's context menu, by a right click, and one of its entries."""
-    before = len(window.popups)
     x, y = centre(main)
     pyatspi.Registry.generateMouseEvent(x, y, pyatspi.MOUSE_B3C)
 
     def item():
-        for popup in window.popups[before:]:
-            found = find(popup, "menu item", entry)
+        for popup in window.popups:
+            found = find(popup, "menu item", entry) if showing(popup) else None
             if found is not None and showing(found):
                 return found
         return None
@@ -403,6 +403,14 @@ class Road:
         self.window.wait_gone(dialog, SETTINGS_TITLE)
         if not os.path.isfile(self.settings):
             raise RoadFailure(f"the box said that the settings were saved, but there is no {self.settings}")
+
+        # Opened again from the menu, the dialog shows what was saved.
+        menu(self.window, self.main, MENU_SETTINGS)
+        dialog = self.window.wait_window(SETTINGS_TITLE, ("dialog",))
+        self.window.wait(f"the reopened settings' file field to say {self.database}", lambda: next(
+            (n for n in walk(dialog) if role(n) == "text" and text_of(n) == self.database), None))
+        press(need(dialog, "push button", "İptal"))
+        self.window.wait_gone(dialog, SETTINGS_TITLE)
 
     def preview(self):
         """The preview opens and closes, and changes nothing."""
