@@ -113,7 +113,8 @@ def dump(database):
 
 def difference(wanted, found):
     """The lines of two dumps that differ."""
-    return "".join(difflib.unified_diff(wanted.splitlines(True), found.splitlines(True), "wanted", "found", n=0))
+    lines = difflib.unified_diff(wanted.splitlines(True), found.splitlines(True), "wanted", "found", n=0)
+    return "".join(lines)
 
 
 def scalar(database, query):
@@ -171,7 +172,8 @@ def text_of(node):
 def describe(node, depth=0):
     lines = []
     shown = text_of(node)
-    lines.append("  " * depth + f"[{role(node)}] {node.name!r}" + (f" = {shown!r}" if shown != node.name else ""))
+    line = "  " * depth + f"[{role(node)}] {node.name!r}"
+    lines.append(line + (f" = {shown!r}" if shown != node.name else ""))
     for child in children(node):
         if child is not None and (depth == 0 or showing(child)):
             lines.extend(describe(child, depth + 1))
@@ -211,7 +213,8 @@ class Window:
             while events.iteration(False):
                 pass
             if self.process.poll() is not None:
-                raise RoadFailure(f"waiting for {what}: the program ended with status {self.process.returncode}")
+                status = self.process.returncode
+                raise RoadFailure(f"waiting for {what}: the program ended with status {status}")
             answer = found()
             if answer is not None:
                 return answer
@@ -336,7 +339,8 @@ class Road:
         self.home = home
         self.database = database
         self.shop = os.path.dirname(database)
-        self.config = os.path.join(os.environ.get("XDG_CONFIG_HOME") or os.path.join(home, ".config"), "hizlikdv")
+        configs = os.environ.get("XDG_CONFIG_HOME") or os.path.join(home, ".config")
+        self.config = os.path.join(configs, "hizlikdv")
         self.settings = os.path.join(self.config, "PELTA.dll")
         self.process = process
         self.window = Window(process)
@@ -392,7 +396,8 @@ class Road:
         press(need(dialog, "push button", TRY_BUTTON))
         box = self.window.wait_box(TRY_BUTTON)
         expect("Bağlantıyı sına", box_text(box), [
-            f"Bağlantı kuruldu: {self.database} — {groups} ürün grubu, {products} ürün; {changing} kayıt değişecek"
+            f"Bağlantı kuruldu: {self.database} — {groups} ürün grubu, {products} ürün; "
+            f"{changing} kayıt değişecek"
         ])
         answer(self.window, box, "Tamam")
 
@@ -422,15 +427,15 @@ class Road:
         if dump(self.database) != before:
             raise RoadFailure("the preview changed the database:\n" + difference(before, dump(self.database)))
 
-    def change(self, rows):
+    def change(self, original, rows):
         """The green button and its end box; the database is then the original
         with the statements of CHANGE made, and nothing else."""
-        original = dump(self.database)
         press(self.green)
         box = self.window.wait_box(TITLE)
         said = box_text(box)
         expect("the end box", said, ["İŞLEMİNİZ YAPILDI\n"] + [
-            f"\n{CAPTIONS[table]}: %{rate} → %{to}, {rows[table, rate]} kayıt\n" for table, rate, to in STEPS
+            f"\n{CAPTIONS[table]}: %{rate} → %{to}, {rows[table, rate]} kayıt\n"
+            for table, rate, to in STEPS
         ] + [
             f"\nDeğişiklik, menüdeki \"Geri al\" ile geri alınabilir. Günlüğü: {self.config}/gunluk/",
             f"\nDeğişiklikten önce alınan yedek: {self.shop}/market.yedek-",
@@ -446,8 +451,8 @@ class Road:
         sqlite(expected, original)
         sqlite(expected, CHANGE)
         if dump(self.database) != dump(expected):
-            raise RoadFailure("after the change the database is not the original with 8 -> 10 and 18 -> 20:\n" +
-                              difference(dump(expected), dump(self.database)))
+            raise RoadFailure("after the change the database is not the original with 8 -> 10 and 18 -> 20:\n"
+                              + difference(dump(expected), dump(self.database)))
         return said
 
     def undo(self, original, rows):
@@ -463,8 +468,9 @@ class Road:
         box = self.window.wait_box(UNDO_TITLE)
         undone = box_text(box)
         expect("the undo's end box", undone, [
-            f"\n{table} {to} -> {rate}: {rows[table, rate]} satır geri alındı, 0 satır dokunulmadı (değeri değişmiş), "
-            "0 satır artık yok\n" for table, rate, to in STEPS
+            f"\n{table} {to} -> {rate}: {rows[table, rate]} satır geri alındı, "
+            "0 satır dokunulmadı (değeri değişmiş), 0 satır artık yok\n"
+            for table, rate, to in STEPS
         ] + ["\nDEĞİŞİKLİK GERİ ALINDI"])
         answer(self.window, box, "Tamam")
         if dump(self.database) != original:
@@ -490,7 +496,7 @@ def road(home, database, process):
     original = dump(database)
     rows = {(table, rate): scalar(database, f"SELECT count(*) FROM {table} WHERE kdv = '{rate}'")
             for table, rate, _ in STEPS}
-    said = owner.change(rows)
+    said = owner.change(original, rows)
     undone = owner.undo(original, rows)
     owner.close()
     return said, undone
@@ -509,7 +515,8 @@ def main():
     command = desktop_command()
     log = open(os.path.join(home, "hizlikdv.log"), "w+")
     # In the home folder, as a desktop's launcher starts a program.
-    process = subprocess.Popen(command, cwd=home, env=environment, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+    process = subprocess.Popen(command, cwd=home, env=environment, stdin=subprocess.DEVNULL,
+                               stdout=log, stderr=log)
     try:
         said, undone = road(home, database, process)
     except RoadFailure as failure:
