@@ -421,7 +421,8 @@ class Road:
         """The preview opens and closes, and changes nothing."""
         before = dump(self.database)
         menu(self.window, self.main, MENU_PREVIEW)
-        preview = self.window.wait_window(PREVIEW_TITLE, ("dialog",))
+        # Only its title and its Kapat: what lies between may change.
+        preview = self.window.wait_window(PREVIEW_TITLE, ("dialog", "frame", "window", "filler"))
         press(need(preview, "push button", "Kapat"))
         self.window.wait_gone(preview, PREVIEW_TITLE)
         if dump(self.database) != before:
