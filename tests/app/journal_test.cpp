@@ -394,6 +394,8 @@ const SecretCase secretcases[] = {
      "veritabanı dosyası /dukkan/dukkan.mdb"},
 };
 
+void PrintTo(const SecretCase& row, std::ostream* out) { *out << row.name; }
+
 class JournalSecret : public ::testing::TestWithParam<SecretCase> {
 protected:
     TempDir dir;
