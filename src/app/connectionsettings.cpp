@@ -108,9 +108,9 @@ std::vector<std::string> validate(const ConnectionSettings& s) {
     else
         checkserver(s, problems);
     const std::pair<const char*, const std::string*> values[] = {
-        {"Dosya yolu", &s.path}, {"Access şifresi", &s.jetpassword}, {"Sunucu adı", &s.server},
-        {"Port", &s.port},       {"Veritabanı adı", &s.database},    {"Kullanıcı adı", &s.user},
-        {"Şifre", &s.password},  {"ODBC sürücüsü", &s.driver}};
+        {"Dosya yolu", &s.path}, {"Access parolası", &s.jetpassword}, {"Sunucu adı", &s.server},
+        {"Port", &s.port},       {"Veritabanı adı", &s.database},     {"Kullanıcı adı", &s.user},
+        {"Parola", &s.password}, {"ODBC sürücüsü", &s.driver}};
     for (const auto& [label, value] : values)
         if (auto problem = unstorable(label, *value)) problems.push_back(*problem);
     return problems;

@@ -27,14 +27,14 @@ inline constexpr const char* enginefile = "Veritabanı dosyası";
 inline constexpr const char* engineserver = "SQL Server";
 inline constexpr const char* pathlabel = "Dosya:";
 inline constexpr const char* browsebutton = "Gözat…";
-inline constexpr const char* jetpasswordlabel = "Access şifresi:";
+inline constexpr const char* jetpasswordlabel = "Access parolası:";
 inline constexpr const char* serverlabel = "Sunucu:";
 inline constexpr const char* portlabel = "Port:";
 inline constexpr const char* databaselabel = "Veritabanı:";
 inline constexpr const char* signinwindows = "Windows oturumu";
-inline constexpr const char* signinlogin = "Kullanıcı adı ve şifre";
+inline constexpr const char* signinlogin = "Kullanıcı adı ve parola";
 inline constexpr const char* userlabel = "Kullanıcı adı:";
-inline constexpr const char* passwordlabel = "Şifre:";
+inline constexpr const char* passwordlabel = "Parola:";
 inline constexpr const char* driverlabel = "ODBC sürücüsü:";
 inline constexpr const char* trybutton = "Bağlantıyı sına";
 // Its answer when the connection opened: then the database, what it holds, and

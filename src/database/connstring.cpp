@@ -365,7 +365,7 @@ void checkgiven(std::string_view text) {
             throw malformed(text, firstnonblank(text, pair.begin),
                             "başlayan " + keyword.name +
                                 " değerinde ';' ya da '=' var: bir '}' ya da tırnak eksik olabilir, ardından gelen "
-                                "ayarlar (şifre de) o değerin içinde kalmış");
+                                "ayarlar (parola da) o değerin içinde kalmış");
     }
 }
 

@@ -3,7 +3,13 @@
 // connection-settings dialog to the second file when one is named; the preview
 // of an example shop's database to the third. scripts/screenshot-linux runs it
 // on a virtual X display.
+//
+// With --shop SETTINGS, it takes the boxes of the owner's road on the real
+// database that the settings file SETTINGS names, through the window's own
+// session: the answer of "Bağlantıyı sına", the end box of a change, the
+// question of "Geri al" (answered Yes) and its end box, one file each.
 #include "app/check.h"
+#include "app/connectionsettings.h"
 #include "app/preview.h"
 #include "application.h"
 #include "label1.h"
@@ -13,10 +19,15 @@
 #include "settingsdialog.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
+#include <deque>
 #include <iostream>
+#include <string>
 
 namespace {
 
@@ -68,12 +79,73 @@ hizlikdv::check::Result examplecheck() {
     return result;
 }
 
+// The window's own message boxes, each saved to the next file as it comes up
+// and then answered: Yes where it asks, else its default button. A box beyond
+// the files is answered unsaved and named on the standard error.
+class CapturingUi : public hizlikdv::qtwindow::QtUi {
+public:
+    explicit CapturingUi(std::deque<std::string> files) : files_(std::move(files)) {}
+
+    int messagebox(const std::string& text, int style, const std::optional<std::string>& title) override {
+        std::string file;
+        if (files_.empty()) {
+            std::cerr << "hizlikdv_screenshot: a box more than expected: " << text << "\n";
+        } else {
+            file = files_.front();
+            files_.pop_front();
+        }
+        QTimer::singleShot(0, [this, file] { answer(file); });
+        return QtUi::messagebox(text, style, title);
+    }
+
+    bool allsaved() const { return files_.empty() && saved_; }
+
+private:
+    // Runs inside the box's own event loop: once it is the modal widget, saves
+    // and answers it.
+    void answer(const std::string& file) {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(20, [this, file] { answer(file); });
+            return;
+        }
+        if (!file.empty()) saved_ = grab(*box, file.c_str()) && saved_;
+        QAbstractButton* button = box->button(QMessageBox::Yes);
+        if (!button) button = box->defaultButton();
+        if (button) button->click();
+    }
+
+    std::deque<std::string> files_;
+    bool saved_ = true;
+};
+
+// The owner's road on the shop's database that settingsfile names.
+int shop(const char* settingsfile, std::deque<std::string> files) {
+    CapturingUi ui(std::move(files));
+    const hizlikdv::ayarmodul::NamedFile settings(settingsfile);
+    hizlikdv::qtwindow::Label1 window(ui, settings);
+    window.show();
+    {
+        hizlikdv::qtwindow::SettingsDialog dialog(ui, settings, &window.session(), {false, {}}, &window);
+        dialog.setvalues(hizlikdv::app::loadsettings(settings));
+        dialog.show();
+        QApplication::processEvents();
+        dialog.tryconnection();
+    }
+    window.session().click();
+    window.session().undo();
+    window.rethrowpending();
+    return ui.allsaved() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     hizlikdv::qtwindow::Application application(argc, argv);
+    if (argc == 7 && std::string(argv[1]) == "--shop") return shop(argv[2], {argv[3], argv[4], argv[5], argv[6]});
     if (argc < 2 || argc > 4) {
-        std::cerr << "usage: hizlikdv_screenshot WINDOW.png [SETTINGS.png [PREVIEW.png]]\n";
+        std::cerr << "usage: hizlikdv_screenshot WINDOW.png [SETTINGS.png [PREVIEW.png]]\n"
+                     "       hizlikdv_screenshot --shop SETTINGS TRIAL.png END.png UNDOQUESTION.png UNDOEND.png\n";
         return 64;
     }
     hizlikdv::qtwindow::QtUi ui;

@@ -85,6 +85,8 @@ public:
     // The tooltip control that names the database on sikistir; null when the
     // system could not make it (the window works without it).
     HWND tooltip() const noexcept { return tooltip_; }
+    // The change session behind the window.
+    app::Session& session() { return session_; }
 
     // An exception cannot travel through the window system's frames that call the
     // window procedure, so the procedure keeps the first one that a handler raised

@@ -6,10 +6,22 @@
 //                                  waiting on another program's lock
 // The dialog ends the program when it closes; the progress window, whose Durdur
 // stops nothing here, stays until the process is ended.
+//
+// The boxes of the owner's road, on the real database that the settings file
+// SETTINGS names, through the window's own session (the window itself stays
+// hidden, so that the box is the one window of the program's title):
+//   hizlikdv_screenshot sina SETTINGS           the answer of "Bağlantıyı sına"
+//   hizlikdv_screenshot sonuc SETTINGS          the change, then its end box
+//   hizlikdv_screenshot gerial-soru SETTINGS    the question of "Geri al"
+//   hizlikdv_screenshot gerial-sonuc SETTINGS   "Geri al", its question answered
+//                                               Yes unseen, then its end box
+// Each box stays until the process is ended.
 #include "app/connectionsettings.h"
 #include "app/progress.h"
 #include "app/runner.h"
+#include "app/session.h"
 #include "app/texts.h"
+#include "label1.h"
 #include "platform/failure.h"
 #include "progress.h"
 #include "settings/ayarmodul.h"
@@ -22,7 +34,9 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,11 +46,13 @@ struct LocalFreer {
     void operator()(LPWSTR* memory) const noexcept { LocalFree(memory); }
 };
 
-// The one argument; empty when there is not exactly one.
-std::wstring argument() {
+// The arguments after the program's name.
+std::vector<std::wstring> arguments() {
     int count = 0;
     std::unique_ptr<LPWSTR, LocalFreer> argv(CommandLineToArgvW(GetCommandLineW(), &count));
-    return argv && count == 2 ? std::wstring(argv.get()[1]) : std::wstring();
+    std::vector<std::wstring> result;
+    for (int i = 1; argv && i < count; ++i) result.emplace_back(argv.get()[i]);
+    return result;
 }
 
 // A settings file of its own in the temporary folder, written anew with an
@@ -98,14 +114,51 @@ int progress(HINSTANCE instance) {
     return 0;
 }
 
+// The window's boxes as they are, except that a question may be answered Yes
+// without being shown.
+class RoadUi : public win32window::Win32Ui {
+public:
+    bool answeryes = false;
+
+    int messagebox(const std::string& text, int style, const std::optional<std::string>& title) override {
+        if (answeryes && (style & platform::style::yesno) == platform::style::yesno) return platform::answer::yes;
+        return Win32Ui::messagebox(text, style, title);
+    }
+};
+
+int road(HINSTANCE instance, const std::wstring& what, const std::wstring& settingsfile) {
+    RoadUi ui;
+    const ayarmodul::NamedFile settings(win32window::narrow(settingsfile));
+    win32window::Label1 window(ui, settings, instance);
+    ui.owner(window.hwnd());
+    app::Session& session = window.session();
+    if (what == L"sina") {
+        session.tryconnection(app::loadsettings(settings));
+    } else if (what == L"sonuc") {
+        session.click();
+    } else {
+        ui.answeryes = what == L"gerial-sonuc";
+        session.undo();
+    }
+    window.rethrowpending();
+    return 0;
+}
+
+bool isroad(const std::wstring& what) {
+    return what == L"sina" || what == L"sonuc" || what == L"gerial-soru" || what == L"gerial-sonuc";
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     try {
-        const std::wstring what = argument();
-        if (what == L"ayarlar") return settings(instance);
-        if (what == L"ilerleme") return progress(instance);
-        MessageBoxW(nullptr, L"hizlikdv_screenshot ayarlar|ilerleme", L"hizlikdv_screenshot", MB_ICONERROR);
+        const std::vector<std::wstring> given = arguments();
+        const std::wstring what = given.empty() ? std::wstring() : given.front();
+        if (given.size() == 1 && what == L"ayarlar") return settings(instance);
+        if (given.size() == 1 && what == L"ilerleme") return progress(instance);
+        if (given.size() == 2 && isroad(what)) return road(instance, what, given[1]);
+        MessageBoxW(nullptr, L"hizlikdv_screenshot ayarlar|ilerleme|sina|sonuc|gerial-soru|gerial-sonuc [SETTINGS]",
+                    L"hizlikdv_screenshot", MB_ICONERROR);
         return 64;
     } catch (const std::exception& failure) {
         MessageBoxW(nullptr, win32window::widen(failure.what()).c_str(), L"hizlikdv_screenshot", MB_ICONERROR);
