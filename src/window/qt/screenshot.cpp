@@ -1,18 +1,23 @@
 // Saves pictures for the documentation: the window Label1, as the program first
 // shows it, to the PNG file named first on the command line; the
 // connection-settings dialog to the second file when one is named; the preview
-// of an example shop's database to the third. scripts/screenshot-linux runs it
-// on a virtual X display.
+// of an example shop's database to the third; the question before "Geri al" and
+// the box after it, for an example change, to the fourth and the fifth.
+// scripts/screenshot-linux runs it on a virtual X display.
 #include "app/check.h"
 #include "app/preview.h"
+#include "app/texts.h"
 #include "application.h"
 #include "label1.h"
 #include "previewdialog.h"
 #include "qtui.h"
 #include "settings/ayarmodul.h"
 #include "settingsdialog.h"
+#include "turkish.h"
+#include "window/undoexample.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QThread>
 
@@ -68,12 +73,21 @@ hizlikdv::check::Result examplecheck() {
     return result;
 }
 
+// A message box as QtUi shows it, without waiting for an answer.
+bool grabbox(const std::string& text, int style, const char* title, const char* file) {
+    const hizlikdv::qtwindow::BoxShape shape = hizlikdv::qtwindow::boxshape(style);
+    QMessageBox box(shape.icon, QString::fromUtf8(title), QString::fromStdString(text), shape.buttons);
+    box.setDefaultButton(shape.defaultbutton);
+    hizlikdv::qtwindow::turkishbuttons(box);
+    return grab(box, file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     hizlikdv::qtwindow::Application application(argc, argv);
-    if (argc < 2 || argc > 4) {
-        std::cerr << "usage: hizlikdv_screenshot WINDOW.png [SETTINGS.png [PREVIEW.png]]\n";
+    if (argc < 2 || argc > 6) {
+        std::cerr << "usage: hizlikdv_screenshot WINDOW.png [SETTINGS.png [PREVIEW.png [UNDO.png [UNDONE.png]]]]\n";
         return 64;
     }
     hizlikdv::qtwindow::QtUi ui;
@@ -95,6 +109,19 @@ int main(int argc, char** argv) {
         const std::string report = hizlikdv::app::previewtext(examplecheck());
         hizlikdv::qtwindow::PreviewDialog dialog(ui, QString::fromStdString(report), &window);
         if (!grab(dialog, argv[3])) return 1;
+    }
+    namespace texts = hizlikdv::texts;
+    namespace style = hizlikdv::platform::style;
+    const std::string database = "Veritabanı: /home/dukkan/veri/dukkan.db";
+    if (argc >= 5) {
+        const std::string question = hizlikdv::app::undoquestion(hizlikdv::window::exampleundojournal(), database);
+        if (!grabbox(question, style::yesno + style::question, texts::undotitle, argv[4])) return 1;
+    }
+    if (argc >= 6) {
+        const hizlikdv::app::EndBox box = hizlikdv::app::undoendbox(
+            hizlikdv::window::exampleundoreport("/home/dukkan/.config/hizlikdv/gunluk/2026-12-13-140211.jsonl"),
+            database);
+        if (!grabbox(box.text, box.style, texts::undotitle, argv[5])) return 1;
     }
     return 0;
 }
