@@ -4,18 +4,22 @@
 //   hizlikdv_screenshot ayarlar    the dialog "Bağlantı ayarları"
 //   hizlikdv_screenshot ilerleme   the progress window of a change: step 3 of 4,
 //                                  waiting on another program's lock
-// The dialog ends the program when it closes; the progress window, whose Durdur
-// stops nothing here, stays until the process is ended.
+//   hizlikdv_screenshot geri-al    the question before "Geri al", for an example change
+//   hizlikdv_screenshot geri-alindi  the box after it
+// The dialog and the boxes end the program when they close; the progress
+// window, whose Durdur stops nothing here, stays until the process is ended.
 #include "app/connectionsettings.h"
 #include "app/progress.h"
 #include "app/runner.h"
 #include "app/texts.h"
+#include "app/undobox.h"
 #include "platform/failure.h"
 #include "progress.h"
 #include "settings/ayarmodul.h"
 #include "settingsdialog.h"
 #include "wide.h"
 #include "win32ui.h"
+#include "window/undoexample.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -98,6 +102,23 @@ int progress(HINSTANCE instance) {
     return 0;
 }
 
+const std::string exampledatabase = "Veritabanı: C:\\hizlikdv\\dukkan.db";
+
+int undoquestion() {
+    win32window::Win32Ui ui;
+    ui.messagebox(app::undoquestion(window::exampleundojournal(), exampledatabase),
+                  platform::style::yesno + platform::style::question, std::string(texts::undotitle));
+    return 0;
+}
+
+int undone() {
+    win32window::Win32Ui ui;
+    const app::EndBox box =
+        app::undoendbox(window::exampleundoreport("C:\\hizlikdv\\gunluk\\2026-12-13-140211.jsonl"), exampledatabase);
+    ui.messagebox(box.text, box.style, std::string(texts::undotitle));
+    return 0;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
@@ -105,7 +126,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         const std::wstring what = argument();
         if (what == L"ayarlar") return settings(instance);
         if (what == L"ilerleme") return progress(instance);
-        MessageBoxW(nullptr, L"hizlikdv_screenshot ayarlar|ilerleme", L"hizlikdv_screenshot", MB_ICONERROR);
+        if (what == L"geri-al") return undoquestion();
+        if (what == L"geri-alindi") return undone();
+        MessageBoxW(nullptr, L"hizlikdv_screenshot ayarlar|ilerleme|geri-al|geri-alindi", L"hizlikdv_screenshot",
+                    MB_ICONERROR);
         return 64;
     } catch (const std::exception& failure) {
         MessageBoxW(nullptr, win32window::widen(failure.what()).c_str(), L"hizlikdv_screenshot", MB_ICONERROR);
