@@ -24,12 +24,6 @@ std::string count(std::uint64_t rows) {
     return grouped(static_cast<long>(std::min<std::uint64_t>(rows, std::numeric_limits<long>::max())));
 }
 
-// Step i as the undo runs it: "Ürünler (urunler): %20 → %18".
-std::string undoheading(std::size_t i) {
-    const rates::Step s = rates::step(i);
-    return rates::tablecaption(s.table) + ": %" + s.to + " → %" + s.from;
-}
-
 bool digits(const std::string& text, std::size_t from, std::size_t length) {
     if (text.size() < from + length) return false;
     return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(from),
@@ -125,7 +119,7 @@ std::string undoquestion(const journal::Journal& journal, const std::string& dat
     std::uint64_t total = 0;
     for (const auto& step : journal.steps) {
         if (!step.ended || step.undone || step.key.columns.empty() || step.keys.empty()) continue;
-        steps += undoheading(step.index) + ", " + count(step.keys.size()) + " kayıt\n";
+        steps += rates::undoheading(step.index) + ", " + count(step.keys.size()) + " kayıt\n";
         total += step.keys.size();
     }
     std::string text = std::string(texts::undoquestion) + "\n\n" + texts::undomadeat + ownertime(journal.header.time) +
@@ -139,7 +133,7 @@ std::string undoquestion(const journal::Journal& journal, const std::string& dat
 }
 
 std::string undoline(const undo::StepResult& step) {
-    const std::string head = undoheading(step.step) + ", ";
+    const std::string head = rates::undoheading(step.step) + ", ";
     if (!step.skipped.empty()) return head + skipped(step);
     if (step.cancelled) return head + "durduruldu; bu adımda hiçbir kayıt geri alınmadı";
     if (!step.done) return head + "geri alınamadı: " + vatchange::oneline(step.error);
