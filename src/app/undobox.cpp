@@ -31,11 +31,7 @@ bool digits(const std::string& text, std::size_t from, std::size_t length) {
                        [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// "daha önce geri alındı" and the like, which undo::run gives in the owner's
-// words already; the one that names the journal's own step stays as it is.
-std::string skipped(const undo::StepResult& step) { return vatchange::oneline(step.skipped); }
-
-// "urunler id 7: şimdi '25'": a row left alone, and what it holds now.
+// "    id 7: şimdi '25'": a row left alone, and what it holds now.
 std::string leftrow(const undo::StepResult& step, const undo::LeftRow& row) {
     std::string key;
     for (std::size_t i = 0; i < row.key.size() && i < step.key.size(); ++i)
@@ -134,7 +130,8 @@ std::string undoquestion(const journal::Journal& journal, const std::string& dat
 
 std::string undoline(const undo::StepResult& step) {
     const std::string head = rates::undoheading(step.step) + ", ";
-    if (!step.skipped.empty()) return head + skipped(step);
+    // undo::run says why in the owner's words already ("daha önce geri alındı").
+    if (!step.skipped.empty()) return head + vatchange::oneline(step.skipped);
     if (step.cancelled) return head + "durduruldu; bu adımda hiçbir kayıt geri alınmadı";
     if (!step.done) return head + "geri alınamadı: " + vatchange::oneline(step.error);
     std::string line = head + count(step.counts.back) + " kayıt geri alındı";
