@@ -50,6 +50,11 @@ std::string stepheading(std::size_t i) {
     return tablecaption(s.table) + ": %" + s.from + " → %" + s.to;
 }
 
+std::string undoheading(std::size_t i) {
+    const Step s = step(i);
+    return tablecaption(s.table) + ": %" + s.to + " → %" + s.from;
+}
+
 std::string steptitle(std::size_t i) {
     const Step s = step(i);
     return "Adım " + std::to_string(i + 1) + "/" + std::to_string(stepcount) + ": " + s.table + " %" + s.from + " → %" +

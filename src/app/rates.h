@@ -45,6 +45,7 @@ const std::string& statement(std::size_t i);
 // The names of step i, one for each reader:
 std::string stepname(std::size_t i);     // the headless report: "grub 8 -> 10"
 std::string stepheading(std::size_t i);  // the window's end box: "Ürün grupları (grub): %8 → %10"
+std::string undoheading(std::size_t i);  // the window's undo, its way back: "Ürün grupları (grub): %10 → %8"
 std::string steptitle(std::size_t i);    // the progress window: "Adım 3/4: urunler %8 → %10"
 
 // A table as the end box and the preview name it: "Ürünler (urunler)"; a name

@@ -70,4 +70,19 @@ database::Parameter parameterof(const journal::KeyValue& value) {
     return std::visit(Visit{}, value);
 }
 
+std::string shown(const journal::KeyValue& value) {
+    struct Visit {
+        check::Stored operator()(const journal::Null&) const { return {}; }
+        check::Stored operator()(std::int64_t number) const {
+            return {check::Stored::Kind::number, std::to_string(number)};
+        }
+        check::Stored operator()(double number) const {
+            return {check::Stored::Kind::number, check::numberdigits(number, true)};
+        }
+        check::Stored operator()(const journal::Text& t) const { return {check::Stored::Kind::text, t.bytes}; }
+        check::Stored operator()(const journal::Binary& b) const { return {check::Stored::Kind::binary, b.bytes}; }
+    };
+    return check::shown(std::visit(Visit{}, value));
+}
+
 }  // namespace hizlikdv::rowkeys

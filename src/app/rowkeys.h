@@ -31,4 +31,8 @@ journal::Key keyof(check::Engine engine, const database::Recordset& records, std
 // A key value as the statement's parameter.
 database::Parameter parameterof(const journal::KeyValue& value);
 
+// A key value as a key column shows it in the undo's lines and its end box:
+// "2", "'A-12'", "x'00ff'", "NULL" (check::shown).
+std::string shown(const journal::KeyValue& value);
+
 }  // namespace hizlikdv::rowkeys

@@ -8,6 +8,7 @@
 #include "app/settingsform.h"
 #include "app/texts.h"
 #include "app/undo.h"
+#include "app/undobox.h"
 #include "database/connection.h"
 #include "platform/programfolder.h"
 
@@ -306,47 +307,19 @@ void Session::preview() {
     if (worker.settingswanted()) frontend_.opensettings({false, worker.wantedreason()});
 }
 
-namespace {
-
-// The rows that an undo of journal would set back: the keys of its steps that
-// have not been taken back yet.
-std::size_t rowstotakeback(const journal::Journal& journal) {
-    std::size_t rows = 0;
-    for (const auto& step : journal.steps)
-        if (step.ended && !step.undone && !step.key.columns.empty()) rows += step.keys.size();
-    return rows;
-}
-
-std::string undoquestion(const journal::Journal& journal) {
-    return std::string(texts::undoquestion) + "\n\n" + texts::undomadeat + journal.header.time + "\n" +
-           texts::undorows + std::to_string(rowstotakeback(journal)) + "\n" + texts::databaseline +
-           journal::describe(journal.header.database);
-}
-
-std::string undoend(const undo::Report& report) {
-    std::string text;
-    for (const auto& line : report.lines()) text += line + "\n";
-    return text;
-}
-
-int undostyle(const undo::Report& report) {
-    switch (report.outcome) {
-    case undo::Outcome::done:
-    case undo::Outcome::nothingtodo: return platform::style::ok + platform::style::information;
-    case undo::Outcome::interrupted: return platform::style::ok + platform::style::warning;
-    default: return platform::style::ok + platform::style::critical;
-    }
-}
-
-}  // namespace
-
 void Session::undo() {
     if (busy_) return;
     journal::Journal journal;
+    std::string named;  // the database, in the question and the end box
     std::optional<Failure> missing;
     {
         BusyState busy(*this);
-        offthread([&] { missing = ignorefailure([&] { journal = undo::find(settings_, std::nullopt); }); });
+        offthread([&] {
+            missing = ignorefailure([&] {
+                journal = undo::find(settings_, std::nullopt);
+                named = databaselines(database::readsettings(settings_), platform::programfolder());
+            });
+        });
     }
     if (frontend_.leaving()) return;
     if (missing) {
@@ -355,7 +328,7 @@ void Session::undo() {
                        std::string(texts::undotitle));
         return;
     }
-    if (ui_.messagebox(undoquestion(journal), platform::style::yesno + platform::style::question,
+    if (ui_.messagebox(undoquestion(journal, named), platform::style::yesno + platform::style::question,
                        std::string(texts::undotitle)) != platform::answer::yes)
         return;
     WorkerUi worker(*this, false);
@@ -405,7 +378,8 @@ void Session::undo() {
         }
     }
     if (frontend_.leaving()) return;
-    ui_.messagebox(undoend(report), undostyle(report), std::string(texts::undotitle));
+    const EndBox box = undoendbox(report, named);
+    ui_.messagebox(box.text, box.style, std::string(texts::undotitle));
     if (worker.settingswanted()) frontend_.opensettings({false, worker.wantedreason()});
 }
 

@@ -67,22 +67,6 @@ std::vector<LeftRow> present(database::Connection& connection, check::Engine eng
     return rows;
 }
 
-// A key value as a key column shows it in the check's lines.
-std::string shownkey(const journal::KeyValue& value) {
-    struct Visit {
-        check::Stored operator()(const journal::Null&) const { return {}; }
-        check::Stored operator()(std::int64_t number) const {
-            return {check::Stored::Kind::number, std::to_string(number)};
-        }
-        check::Stored operator()(double number) const {
-            return {check::Stored::Kind::number, check::numberdigits(number, true)};
-        }
-        check::Stored operator()(const journal::Text& t) const { return {check::Stored::Kind::text, t.bytes}; }
-        check::Stored operator()(const journal::Binary& b) const { return {check::Stored::Kind::binary, b.bytes}; }
-    };
-    return check::shown(std::visit(Visit{}, value));
-}
-
 // One batch: set back what still holds the step's value, then, when not every
 // row was, look at what the others hold. With check, only the look.
 void batch(database::Connection& connection, check::Engine engine, const journal::Step& step, std::size_t first,
@@ -302,7 +286,7 @@ std::vector<std::string> Report::lines() const {
         for (const auto& row : step.left) {
             std::string keys;
             for (std::size_t i = 0; i < row.key.size() && i < step.key.size(); ++i)
-                keys += check::visible(step.key[i]) + "=" + shownkey(row.key[i]) + " ";
+                keys += check::visible(step.key[i]) + "=" + rowkeys::shown(row.key[i]) + " ";
             out.push_back(std::string(rates::step(step.step).table) + " dokunulmayan kayıt: " + keys +
                           "kdv=" + check::describe(row.kdv));
         }

@@ -23,17 +23,18 @@ TEST(Rates, EachStepIsNamedAndSentFromTheOneTable) {
         const char* statement;
         const char* name;
         const char* heading;
+        const char* undoheading;
         const char* title;
     };
     const Named steps[] = {
         {"UPDATE  grub    SET     kdv =  '10'  where kdv = '8'", "grub 8 -> 10", "Ürün grupları (grub): %8 → %10",
-         "Adım 1/4: grub %8 → %10"},
+         "Ürün grupları (grub): %10 → %8", "Adım 1/4: grub %8 → %10"},
         {"UPDATE  grub    SET     kdv =  '20'  where kdv = '18'", "grub 18 -> 20", "Ürün grupları (grub): %18 → %20",
-         "Adım 2/4: grub %18 → %20"},
+         "Ürün grupları (grub): %20 → %18", "Adım 2/4: grub %18 → %20"},
         {"UPDATE  urunler SET     kdv =  '10'  where kdv = '8'", "urunler 8 -> 10", "Ürünler (urunler): %8 → %10",
-         "Adım 3/4: urunler %8 → %10"},
+         "Ürünler (urunler): %10 → %8", "Adım 3/4: urunler %8 → %10"},
         {"UPDATE  urunler SET     kdv =  '20'  where kdv = '18'", "urunler 18 -> 20", "Ürünler (urunler): %18 → %20",
-         "Adım 4/4: urunler %18 → %20"},
+         "Ürünler (urunler): %20 → %18", "Adım 4/4: urunler %18 → %20"},
     };
     ASSERT_EQ(rates::stepcount, std::size(steps));
     for (std::size_t i = 0; i < rates::stepcount; ++i) {
@@ -41,6 +42,7 @@ TEST(Rates, EachStepIsNamedAndSentFromTheOneTable) {
         EXPECT_EQ(rates::statement(i), steps[i].statement);
         EXPECT_EQ(rates::stepname(i), steps[i].name);
         EXPECT_EQ(rates::stepheading(i), steps[i].heading);
+        EXPECT_EQ(rates::undoheading(i), steps[i].undoheading);
         EXPECT_EQ(rates::steptitle(i), steps[i].title);
     }
     EXPECT_THROW(rates::steptitle(4), std::out_of_range);

@@ -5,6 +5,8 @@
 #include "app/session.h"
 
 #include "app/texts.h"
+#include "app/undo.h"
+#include "app/undobox.h"
 #include "platform/uiservices.h"
 #include "support/freshstart.h"
 #include "support/keptlines.h"
@@ -261,7 +263,27 @@ INSTANTIATE_TEST_SUITE_P(
                                w.session.click();
                                w.session.undo();
                            },
-                           {{endok, question, endok}, "DEĞİŞİKLİK GERİ ALINDI", std::nullopt, false, unchanged}},
+                           {{endok, question, endok},
+                            "Değişiklik geri alındı.\n\nÜrün grupları (grub): %10 → %8, 1 kayıt geri alındı\n",
+                            std::nullopt,
+                            false,
+                            unchanged}},
+                      // A row changed by hand after the change keeps its new value, and
+                      // the end box names it.
+                      Road{"UndoLeavesAHandEditAloneAndSaysSo",
+                           [](World& w) { w.shop(); },
+                           {1, yes},
+                           [](World& w) {
+                               w.session.click();
+                               sqliteexec(w.db, "UPDATE urunler SET kdv = '25' WHERE kdv = '20'");
+                               w.session.undo();
+                           },
+                           {{endok, question, endok},
+                            "Ürünler (urunler): %20 → %18, 0 kayıt geri alındı, 1 kayda dokunulmadı (değişiklikten "
+                            "sonra elle değiştirilmiş)\n    id 2: şimdi '25'\n",
+                            std::nullopt,
+                            false,
+                            {"text:8", "text:25"}}},
                       Road{"UndoAnsweredNoChangesNothing",
                            [](World& w) { w.shop(); },
                            {1, no},
@@ -312,6 +334,28 @@ TEST(SessionCopy, NoRoomForTheCopyIsTheOwnersCall) {
 
 // The window lives on while another program holds the database: the preview
 // waits for the lock off the window's thread and shows the report once it goes.
+// The question before an undo: the change's time as the owner reads it, how
+// many rows go back in each table, and the database named once.
+TEST_F(SessionDetails, UndoQuestionSaysWhenHowManyAndWhere) {
+    world.shop();
+    world.ui.answers = {1, no};
+    world.session.click();
+    const journal::Journal made = undo::find(world.settings, std::nullopt);
+    world.session.undo();
+    ASSERT_EQ(world.ui.shown.size(), 2u);
+    EXPECT_EQ(world.ui.shown[1].text, std::string(texts::undoquestion) +
+                                          "\n\nDeğişikliğin zamanı: " + app::ownertime(made.header.time) +
+                                          "\nGeri alınacak kayıt: 4\n"
+                                          "Ürün grupları (grub): %10 → %8, 1 kayıt\n"
+                                          "Ürün grupları (grub): %20 → %18, 1 kayıt\n"
+                                          "Ürünler (urunler): %10 → %8, 1 kayıt\n"
+                                          "Ürünler (urunler): %20 → %18, 1 kayıt\n"
+                                          "\nVeritabanı: " +
+                                          world.db);
+    EXPECT_NE(app::ownertime(made.header.time), made.header.time);
+    EXPECT_EQ(world.ui.shown[1].title, std::optional<std::string>(texts::undotitle));
+}
+
 TEST_F(SessionDetails, PreviewOfALockedDatabaseKeepsTheWindowAlive) {
     world.shop();
     world.locked();

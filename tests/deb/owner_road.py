@@ -463,16 +463,17 @@ class Road:
         box = self.window.wait_box(UNDO_TITLE)
         expect("the undo's question", box_text(box), [
             "Son değişiklik geri alınsın mı?", f"\nGeri alınacak kayıt: {sum(rows.values())}\n",
-            f"\nVeritabanı: veritabanı dosyası {self.database}"
+            f"\nVeritabanı: {self.database}"
         ])
         answer(self.window, box, "Evet")
         box = self.window.wait_box(UNDO_TITLE)
         undone = box_text(box)
-        expect("the undo's end box", undone, [
-            f"\n{table} {to} -> {rate}: {rows[table, rate]} satır geri alındı, "
-            "0 satır dokunulmadı (değeri değişmiş), 0 satır artık yok\n"
+        expect("the undo's end box", undone, ["Değişiklik geri alındı.\n"] + [
+            f"\n{CAPTIONS[table]}: %{to} → %{rate}, {rows[table, rate]} kayıt geri alındı\n"
             for table, rate, to in STEPS
-        ] + ["\nDEĞİŞİKLİK GERİ ALINDI"])
+        ] + [f"\nVeritabanı: {self.database}"])
+        if "dokunulmadı" in undone or "artık yok" in undone:
+            raise RoadFailure(f"the undo left rows alone or found them gone:\n{undone}")
         answer(self.window, box, "Tamam")
         if dump(self.database) != original:
             raise RoadFailure(f"after the undo the database is not the original; the box said:\n{undone}\n" +

@@ -34,6 +34,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -448,6 +449,36 @@ TEST_F(MenuTest, PreviewIsReadOnlyChangesNothingAndSavesAndCopies) {
     EXPECT_EQ(readfile(saved).rfind("\xEF\xBB\xBF", 0), 0u) << "UTF-8 with a mark";
     EXPECT_EQ(hizlikdv::testing::dumpdb(db), before);
     EXPECT_TRUE(ui.shown.empty());
+}
+
+// A change, then "Geri al" from the menu, answered Yes: the database is as it
+// was before the change, and the boxes speak the owner's words.
+TEST_F(MenuTest, UndoTakesTheChangeBackAndTheEndBoxSaysSo) {
+    const std::string before = hizlikdv::testing::dumpdb(db);
+    ui.answers = {platform::answer::ok, platform::answer::yes};
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("sikistir")), Qt::LeftButton);
+    EXPECT_NO_THROW(window.rethrowpending());
+    ASSERT_NE(hizlikdv::testing::dumpdb(db), before);
+    entry(texts::menuundo)->trigger();
+    EXPECT_NO_THROW(window.rethrowpending());
+
+    EXPECT_EQ(hizlikdv::testing::dumpdb(db), before);
+    ASSERT_EQ(ui.shown.size(), 3u);
+    const std::string& question = ui.shown[1].text;
+    EXPECT_EQ(ui.shown[1].style, platform::style::yesno + platform::style::question);
+    EXPECT_EQ(question.rfind(texts::undoquestion, 0), 0u) << question;
+    EXPECT_NE(question.find("Geri alınacak kayıt: 2\n"), std::string::npos) << question;
+    EXPECT_NE(question.find("\nVeritabanı: " + db), std::string::npos) << question;
+    EXPECT_EQ(question.find("veritabanı dosyası"), std::string::npos) << question;
+    EXPECT_TRUE(std::regex_search(question, std::regex("\nDeğişikliğin zamanı: \\d\\d\\.\\d\\d\\.\\d{4} "
+                                                       "\\d\\d:\\d\\d\n")))
+        << question;
+    const std::string& end = ui.shown[2].text;
+    EXPECT_EQ(ui.shown[2].style, platform::style::ok + platform::style::information);
+    EXPECT_EQ(end.rfind("Değişiklik geri alındı.\n\nÜrün grupları (grub): %10 → %8, 1 kayıt geri alındı\n", 0), 0u)
+        << end;
+    EXPECT_NE(end.find("Ürünler (urunler): %20 → %18, 1 kayıt geri alındı\n"), std::string::npos) << end;
+    EXPECT_NE(end.find("Değişikliğin günlüğü: " + dir.file("gunluk")), std::string::npos) << end;
 }
 
 // ---- Qt's own words ----

@@ -16,6 +16,7 @@
 #include "app/settingsencoding.h"
 #include "app/texts.h"
 #include "platform/codepage.h"
+#include "platform/fspath.h"
 #include "support/freshstart.h"
 #include "support/loopback.h"
 #include "support/rowname.h"
@@ -37,6 +38,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -851,6 +853,44 @@ TEST_F(Win32Window, SystemMenuHoldsTheEntries) {
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].text, app::abouttext(settings));
     EXPECT_EQ(ui.shown[0].title, std::optional<std::string>(texts::menuabout));
+}
+
+// A change, then "Geri al" from the menu, answered Yes: the database is as it
+// was before the change, and the boxes speak the owner's words.
+TEST_F(Win32Window, UndoTakesTheChangeBackAndTheEndBoxSaysSo) {
+    makeshopdb(db, {"'8'", "'08'"}, {"'18'"});
+    writesettings(settingspath, {{"veritabani", "1"}, {"ip", db}});
+    const std::string before = dumpdb(db);
+    ui.answers = {platform::answer::ok, platform::answer::yes};
+    click();
+    EXPECT_NO_THROW(window->rethrowpending());
+    ASSERT_NE(dumpdb(db), before);
+    SendMessageW(main, WM_SYSCOMMAND, IDM_UNDO, 0);
+    EXPECT_NO_THROW(window->rethrowpending());
+
+    EXPECT_EQ(dumpdb(db), before);
+    ASSERT_EQ(ui.shown.size(), 3u);
+    const std::string& question = ui.shown[1].text;
+    EXPECT_EQ(ui.shown[1].style, platform::style::yesno + platform::style::question);
+    EXPECT_EQ(ui.shown[1].title, std::optional<std::string>(texts::undotitle));
+    EXPECT_EQ(question.rfind(texts::undoquestion, 0), 0u) << question;
+    EXPECT_TRUE(contains(question, "Geri alınacak kayıt: 2\n")) << question;
+    EXPECT_TRUE(contains(question, "\nVeritabanı: " + db)) << question;
+    EXPECT_FALSE(contains(question, "veritabanı dosyası")) << question;
+    EXPECT_TRUE(
+        std::regex_search(question, std::regex("\nDeğişikliğin zamanı: \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d\n")))
+        << question;
+    const std::string& end = ui.shown[2].text;
+    EXPECT_EQ(ui.shown[2].style, platform::style::ok + platform::style::information);
+    EXPECT_EQ(end.rfind("Değişiklik geri alındı.\n\nÜrün grupları (grub): %10 → %8, 1 kayıt geri alındı\n", 0), 0u)
+        << end;
+    EXPECT_TRUE(contains(end, "Ürünler (urunler): %20 → %18, 1 kayıt geri alındı\n")) << end;
+    std::vector<std::string> journals;
+    for (const auto& entry : std::filesystem::directory_iterator(platform::fspath(dir.file("gunluk"))))
+        journals.push_back(platform::utf8path(entry.path().filename()));
+    ASSERT_EQ(journals.size(), 1u);
+    EXPECT_TRUE(contains(end, "Değişikliğin günlüğü: ")) << end;
+    EXPECT_TRUE(contains(end, journals[0] + "\n")) << end;
 }
 
 // A right-click anywhere, the buttons too: the menu opens with the four entries,
