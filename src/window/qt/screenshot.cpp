@@ -1,10 +1,12 @@
 // Saves pictures for the documentation: the window Label1, as the program first
 // shows it, to the PNG file named first on the command line; the
 // connection-settings dialog to the second file when one is named; the preview
-// of an example shop's database to the third. scripts/screenshot-linux runs it
-// on a virtual X display.
+// of an example shop's database to the third, and with its second tab (the rows
+// that stay) to the fourth. scripts/screenshot-linux runs it on a virtual X
+// display.
 #include "app/check.h"
-#include "app/preview.h"
+#include "app/databasename.h"
+#include "app/previewmodel.h"
 #include "application.h"
 #include "label1.h"
 #include "previewdialog.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <QTabWidget>
 #include <QThread>
 
 #include <iostream>
@@ -21,7 +24,7 @@
 namespace {
 
 using hizlikdv::check::KdvCount;
-using hizlikdv::check::NearMissRow;
+using hizlikdv::check::ListedRow;
 using hizlikdv::check::Stored;
 
 // Shows widget and waits for its activation: without a window manager it comes
@@ -41,6 +44,9 @@ bool grab(QWidget& widget, const char* file) {
 
 Stored text(const char* bytes) { return {Stored::Kind::text, bytes}; }
 Stored number(const char* bytes) { return {Stored::Kind::number, bytes}; }
+ListedRow row(const char* id, const char* name, const char* kdv) {
+    return {{{"id", number(id)}, {"ad", text(name)}}, text(kdv)};
+}
 
 // What the check finds in an example shop's database, the one that the guide's
 // --check example shows: a few rates written with a leading zero or a trailing
@@ -52,6 +58,8 @@ hizlikdv::check::Result examplecheck() {
     grub.would8 = 3;
     grub.would18 = 3;
     grub.values = {{text("1"), 2, 0, 0}, {text("18"), 3, 0, 3}, {text("8"), 3, 3, 0}};
+    grub.changes = {row("1", "GIDA", "8"),  row("2", "TEMİZLİK", "18"), row("3", "KIRTASİYE", "18"),
+                    row("4", "KASAP", "8"), row("5", "ŞARKÜTERİ", "8"), row("6", "ELEKTRONİK", "18")};
 
     hizlikdv::check::TableCheck urunler;
     urunler.table = "urunler";
@@ -60,8 +68,11 @@ hizlikdv::check::Result examplecheck() {
     urunler.values = {{Stored{}, 1, 0, 0},   {text("08"), 1, 0, 0},  {text("1"), 2, 0, 0},
                       {text("18"), 3, 0, 3}, {text("18 "), 1, 0, 0}, {text("8"), 4, 4, 0}};
     urunler.nearmisses = {{text("08"), 1, 0, 0}, {text("18 "), 1, 0, 0}};
-    urunler.rows = {NearMissRow{{{"id", number("7")}, {"ad", text("SUCUK 250 G")}}, text("08")},
-                    NearMissRow{{{"id", number("8")}, {"ad", text("KULAKLIK")}}, text("18 ")}};
+    urunler.rows = {ListedRow{{{"id", number("7")}, {"ad", text("SUCUK 250 G")}}, text("08")},
+                    ListedRow{{{"id", number("8")}, {"ad", text("KULAKLIK")}}, text("18 ")}};
+    urunler.changes = {row("1", "EKMEK", "8"),       row("2", "SÜT 1 L", "8"),  row("3", "DETERJAN 3 KG", "18"),
+                       row("4", "PİRİNÇ 1 KG", "8"), row("5", "ŞAMPUAN", "18"), row("6", "PEYNİR 500 G", "8"),
+                       row("9", "PİL AA", "18")};
 
     hizlikdv::check::Result result;
     result.tables = {grub, urunler};
@@ -72,8 +83,8 @@ hizlikdv::check::Result examplecheck() {
 
 int main(int argc, char** argv) {
     hizlikdv::qtwindow::Application application(argc, argv);
-    if (argc < 2 || argc > 4) {
-        std::cerr << "usage: hizlikdv_screenshot WINDOW.png [SETTINGS.png [PREVIEW.png]]\n";
+    if (argc < 2 || argc > 5) {
+        std::cerr << "usage: hizlikdv_screenshot WINDOW.png [SETTINGS.png [PREVIEW.png [STAYING.png]]]\n";
         return 64;
     }
     hizlikdv::qtwindow::QtUi ui;
@@ -92,9 +103,16 @@ int main(int argc, char** argv) {
         if (!grab(dialog, argv[2])) return 1;
     }
     if (argc >= 4) {
-        const std::string report = hizlikdv::app::previewtext(examplecheck());
-        hizlikdv::qtwindow::PreviewDialog dialog(ui, QString::fromStdString(report), &window);
+        hizlikdv::app::ConnectionSettings example;
+        example.path = "/home/dukkan/veri/market.db";
+        const auto preview =
+            hizlikdv::app::makepreview(examplecheck(), hizlikdv::app::databaselines(example, "/usr/bin"));
+        hizlikdv::qtwindow::PreviewDialog dialog(ui, preview, &window);
         if (!grab(dialog, argv[3])) return 1;
+        if (argc >= 5) {
+            dialog.findChild<QTabWidget*>(QStringLiteral("sekmeler"))->setCurrentIndex(1);
+            if (!grab(dialog, argv[4])) return 1;
+        }
     }
     return 0;
 }
