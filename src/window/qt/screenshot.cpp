@@ -4,7 +4,6 @@
 // of an example shop's database to the third, and with its second tab (the rows
 // that stay) to the fourth. scripts/screenshot-linux runs it on a virtual X
 // display.
-#include "app/check.h"
 #include "app/databasename.h"
 #include "app/previewmodel.h"
 #include "application.h"
@@ -13,6 +12,7 @@
 #include "qtui.h"
 #include "settings/ayarmodul.h"
 #include "settingsdialog.h"
+#include "window/examplepreview.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -22,10 +22,6 @@
 #include <iostream>
 
 namespace {
-
-using hizlikdv::check::KdvCount;
-using hizlikdv::check::ListedRow;
-using hizlikdv::check::Stored;
 
 // Shows widget and waits for its activation: without a window manager it comes
 // late or not at all, and the focus rectangle only shows once it has come.
@@ -40,43 +36,6 @@ bool grab(QWidget& widget, const char* file) {
     if (widget.grab().save(QString::fromLocal8Bit(file), "PNG")) return true;
     std::cerr << "hizlikdv_screenshot: cannot write " << file << "\n";
     return false;
-}
-
-Stored text(const char* bytes) { return {Stored::Kind::text, bytes}; }
-Stored number(const char* bytes) { return {Stored::Kind::number, bytes}; }
-ListedRow row(const char* id, const char* name, const char* kdv) {
-    return {{{"id", number(id)}, {"ad", text(name)}}, text(kdv)};
-}
-
-// What the check finds in an example shop's database, the one that the guide's
-// --check example shows: a few rates written with a leading zero or a trailing
-// blank, which the change will not match. The report itself is made by the
-// program's own code.
-hizlikdv::check::Result examplecheck() {
-    hizlikdv::check::TableCheck grub;
-    grub.table = "grub";
-    grub.would8 = 3;
-    grub.would18 = 3;
-    grub.values = {{text("1"), 2, 0, 0}, {text("18"), 3, 0, 3}, {text("8"), 3, 3, 0}};
-    grub.changes = {row("1", "GIDA", "8"),  row("2", "TEMİZLİK", "18"), row("3", "KIRTASİYE", "18"),
-                    row("4", "KASAP", "8"), row("5", "ŞARKÜTERİ", "8"), row("6", "ELEKTRONİK", "18")};
-
-    hizlikdv::check::TableCheck urunler;
-    urunler.table = "urunler";
-    urunler.would8 = 4;
-    urunler.would18 = 3;
-    urunler.values = {{Stored{}, 1, 0, 0},   {text("08"), 1, 0, 0},  {text("1"), 2, 0, 0},
-                      {text("18"), 3, 0, 3}, {text("18 "), 1, 0, 0}, {text("8"), 4, 4, 0}};
-    urunler.nearmisses = {{text("08"), 1, 0, 0}, {text("18 "), 1, 0, 0}};
-    urunler.rows = {ListedRow{{{"id", number("7")}, {"ad", text("SUCUK 250 G")}}, text("08")},
-                    ListedRow{{{"id", number("8")}, {"ad", text("KULAKLIK")}}, text("18 ")}};
-    urunler.changes = {row("1", "EKMEK", "8"),       row("2", "SÜT 1 L", "8"),  row("3", "DETERJAN 3 KG", "18"),
-                       row("4", "PİRİNÇ 1 KG", "8"), row("5", "ŞAMPUAN", "18"), row("6", "PEYNİR 500 G", "8"),
-                       row("9", "PİL AA", "18")};
-
-    hizlikdv::check::Result result;
-    result.tables = {grub, urunler};
-    return result;
 }
 
 }  // namespace
@@ -105,8 +64,8 @@ int main(int argc, char** argv) {
     if (argc >= 4) {
         hizlikdv::app::ConnectionSettings example;
         example.path = "/home/dukkan/veri/market.db";
-        const auto preview =
-            hizlikdv::app::makepreview(examplecheck(), hizlikdv::app::databaselines(example, "/usr/bin"));
+        const auto preview = hizlikdv::app::makepreview(hizlikdv::window::examplecheck(),
+                                                        hizlikdv::app::databaselines(example, "/usr/bin"));
         hizlikdv::qtwindow::PreviewDialog dialog(ui, preview, &window);
         if (!grab(dialog, argv[3])) return 1;
         if (argc >= 5) {
