@@ -123,7 +123,7 @@ void errornote(RowList& list, const std::string& table, const std::string& error
 }
 
 RowList changesof(const check::Result& result) {
-    RowList list{{"Tablo", "Anahtar", "Ad", "Şimdiki oran", "Yeni oran"}, {22, 14, 40, 12, 12}, {}, {}};
+    RowList list{{"Tablo", "Anahtar", "Ad", "Şimdiki oran", "Yeni oran"}, {24, 12, 36, 14, 14}, {}, {}};
     for (const auto& table : result.tables) {
         for (const auto& row : table.changes) {
             const auto name = nameof(row);
@@ -138,7 +138,7 @@ RowList changesof(const check::Result& result) {
 }
 
 RowList nearmissesof(const check::Result& result) {
-    RowList list{{"Tablo", "Anahtar", "Ad", "Kayıtlı değer", "Neden"}, {18, 10, 24, 12, 36}, {}, {}};
+    RowList list{{"Tablo", "Anahtar", "Ad", "Kayıtlı değer", "Neden"}, {18, 8, 18, 14, 42}, {}, {}};
     for (const auto& table : result.tables) {
         for (const auto& row : table.rows) {
             const auto name = nameof(row);

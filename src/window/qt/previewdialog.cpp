@@ -214,18 +214,25 @@ void PreviewDialog::print() {
 
 void PreviewDialog::printto(QPrinter& printer) const {
     QPainter painter;
-    if (!painter.begin(&printer)) return;
+    if (!painter.begin(&printer)) {
+        ui_.messagebox(texts::printfailed, platform::style::critical, std::nullopt);
+        return;
+    }
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    paint(painter, QRect(0, 0, page.width(), page.height()), [&] { printer.newPage(); });
+    painter.end();
+}
+
+void PreviewDialog::paint(QPainter& painter, const QRect& area, const std::function<void()>& newpage) const {
     QFont font = painter.font();
     font.setPointSize(9);
     painter.setFont(font);
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const QRect area(0, 0, page.width(), page.height());
     const int height = painter.fontMetrics().lineSpacing() * 3 / 2;
     const auto lines = static_cast<std::size_t>(std::max(1, area.height() / height - 2));  // one for the footer
     const auto width = static_cast<std::size_t>(std::max(1, area.width() / painter.fontMetrics().averageCharWidth()));
     const auto pages = app::printpages(preview_, {changes_.shown, nearmisses_.shown}, lines, width);
     for (std::size_t p = 0; p < pages.size(); ++p) {
-        if (p > 0) printer.newPage();
+        if (p > 0) newpage();
         int y = area.top();
         for (const auto& line : pages[p].lines) {
             drawline(painter, line, QRect(area.left(), y, area.width(), height));
@@ -235,7 +242,6 @@ void PreviewDialog::printto(QPrinter& printer) const {
         painter.drawText(QRect(area.left(), area.bottom() - height, area.width(), height),
                          Qt::AlignRight | Qt::AlignVCenter, qs(pages[p].footer));
     }
-    painter.end();
 }
 
 }  // namespace hizlikdv::qtwindow

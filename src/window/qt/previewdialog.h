@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QString>
@@ -37,6 +38,8 @@ public:
     void print();
     // The pages on printer, already set up.
     void printto(QPrinter& printer) const;
+    // The pages on painter's device, each on area; newpage turns to the next.
+    void paint(QPainter& painter, const QRect& area, const std::function<void()>& newpage) const;
 
     // Asks where to save; a test may replace it. Empty: the user cancelled.
     std::function<QString()> asksavepath;

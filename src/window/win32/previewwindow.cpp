@@ -346,7 +346,7 @@ void PreviewWindow::printto(PrintTarget& target) const {
     const HDC dc = target.dc();
     const int width = GetDeviceCaps(dc, HORZRES), height = GetDeviceCaps(dc, VERTRES);
     // A margin of a centimetre inside the printable area.
-    const int margin = MulDiv(GetDeviceCaps(dc, LOGPIXELSX), 10, 254);
+    const int margin = MulDiv(GetDeviceCaps(dc, LOGPIXELSX), 100, 254);
     TEXTMETRICW metrics{};
     {
         Selected font(dc, printfont(dc, false));
