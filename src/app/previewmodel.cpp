@@ -8,7 +8,7 @@
 #include "platform/ascii.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <charconv>
 #include <optional>
 
 namespace hizlikdv::app {
@@ -211,9 +211,10 @@ std::string folded(const std::string& text) {
 std::optional<double> numberof(const std::string& cell) {
     std::string text = !cell.empty() && cell[0] == '%' ? cell.substr(1) : cell;
     if (text.empty() || text.find_first_not_of("-0123456789.") != std::string::npos) return std::nullopt;
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size()) return std::nullopt;
+    // from_chars reads the same whatever the locale says of the decimal point.
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }
 

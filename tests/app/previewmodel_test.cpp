@@ -171,13 +171,14 @@ app::RowList list() {
                 {"Ürünler (urunler)", "9", "IŞIK", "%18"},
                 {"Ürün grupları (grub)", "A-2", "çaydanlık", "%8"},
                 {"Ürünler (urunler)", "100", "ışıl su", "%18"},
+                {"Ürünler (urunler)", "8.5", "tuz", "%8"},
             },
             {}};
 }
 
 TEST(RowListShown, FiltersWithoutRegardToCaseOrTurkishLetters) {
     const auto l = list();
-    EXPECT_EQ(l.shown(""), (std::vector<std::size_t>{0, 1, 2, 3}));
+    EXPECT_EQ(l.shown(""), (std::vector<std::size_t>{0, 1, 2, 3, 4}));
     EXPECT_EQ(l.shown("cay"), (std::vector<std::size_t>{0, 2}));
     EXPECT_EQ(l.shown("ÇAY"), (std::vector<std::size_t>{0, 2}));
     EXPECT_EQ(l.shown("isi"), (std::vector<std::size_t>{1, 3}));
@@ -188,11 +189,11 @@ TEST(RowListShown, FiltersWithoutRegardToCaseOrTurkishLetters) {
 
 TEST(RowListShown, SortsNumbersByValueAndKeepsTiesInOrder) {
     const auto l = list();
-    EXPECT_EQ(l.shown("", app::columns::key), (std::vector<std::size_t>{1, 0, 3, 2}));
-    EXPECT_EQ(l.shown("", app::columns::key, true), (std::vector<std::size_t>{2, 3, 0, 1}));
-    EXPECT_EQ(l.shown("", 3), (std::vector<std::size_t>{0, 2, 1, 3}));
-    EXPECT_EQ(l.shown("", 3, true), (std::vector<std::size_t>{1, 3, 0, 2}));
-    EXPECT_EQ(l.shown("", app::columns::name), (std::vector<std::size_t>{0, 2, 1, 3}));
+    EXPECT_EQ(l.shown("", app::columns::key), (std::vector<std::size_t>{4, 1, 0, 3, 2}));
+    EXPECT_EQ(l.shown("", app::columns::key, true), (std::vector<std::size_t>{2, 3, 0, 1, 4}));
+    EXPECT_EQ(l.shown("", 3), (std::vector<std::size_t>{0, 2, 4, 1, 3}));
+    EXPECT_EQ(l.shown("", 3, true), (std::vector<std::size_t>{1, 3, 0, 2, 4}));
+    EXPECT_EQ(l.shown("", app::columns::name), (std::vector<std::size_t>{0, 2, 1, 3, 4}));
     EXPECT_EQ(l.shown("cay", app::columns::key, true), (std::vector<std::size_t>{2, 0}));
 }
 
@@ -247,7 +248,7 @@ TEST(PrintPages, HeadingsComeAgainOnAPageThatRowsRunOnto) {
         EXPECT_LE(lines.size(), 10u);
     }
     EXPECT_GT(pages.size(), 3u);
-    EXPECT_EQ(rows, 32u);
+    EXPECT_EQ(rows, 40u);
 }
 
 }  // namespace

@@ -218,8 +218,8 @@ void PreviewWindow::init() {
     SetFocus(GetDlgItem(hwnd_, IDC_PREVIEWSEARCH));
 }
 
-// The lists and the report fill the tab control's page, the notes under the
-// lists at its foot.
+// The lists and the report fill the tab control's page; a list with notes
+// leaves them its foot.
 void PreviewWindow::layout() {
     RECT page = childrect(hwnd_, IDC_PREVIEWTABS);
     SendMessageW(GetDlgItem(hwnd_, IDC_PREVIEWTABS), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&page));
@@ -228,8 +228,8 @@ void PreviewWindow::layout() {
     RECT list = page;
     list.bottom -= notesheight + 4;
     notes = RECT{page.left, list.bottom + 4, page.right, page.bottom};
-    place(hwnd_, IDC_PREVIEWCHANGES, list);
-    place(hwnd_, IDC_PREVIEWNEARMISSES, list);
+    for (const List* shown : {&changes_, &nearmisses_})
+        place(hwnd_, shown->id, shown->rows->notes.empty() ? page : list);
     place(hwnd_, IDC_PREVIEWNOTES, notes);
     place(hwnd_, IDC_PREVIEWTEXT, page);
 }
