@@ -113,6 +113,29 @@ long rowsbound(const TableCheck& result) {
     return bound;
 }
 
+// The rows of sql, each its columns and then kdv, as far as keep takes them,
+// until most are kept.
+template <class Keep>
+std::vector<ListedRow> readlisted(database::Connection& connection, Engine engine, const std::string& sql,
+                                  const std::vector<std::string>& columns, Keep&& keep, std::size_t most) {
+    std::vector<ListedRow> rows;
+    const int width = columnwidth(engine);
+    eachrow(connection, sql, [&](database::Recordset& r) {
+        ListedRow row;
+        row.kdv = storedof(engine, r, static_cast<int>(columns.size()) * width);
+        if (!keep(row.kdv)) return true;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            Stored value = storedof(engine, r, static_cast<int>(i) * width);
+            // A SQLite view answers rowid with NULL: it has none to show.
+            bool norowid = engine == Engine::sqlite && columns[i] == "rowid" && value.kind == Stored::Kind::null;
+            if (!norowid) row.columns.emplace_back(columns[i], std::move(value));
+        }
+        rows.push_back(std::move(row));
+        return rows.size() < most;
+    });
+    return rows;
+}
+
 void readrows(database::Connection& connection, Engine engine, TableCheck& result,
               const std::vector<std::string>& columns) {
     // The rows query finds every row that may hold a near miss; the value itself
@@ -124,43 +147,67 @@ void readrows(database::Connection& connection, Engine engine, TableCheck& resul
         nearmisses.insert(identity(count.value));
         total += count.rows - count.match8 - count.match18;
     }
-    std::vector<NearMissRow> rows;
-    const int width = columnwidth(engine);
     std::string sql = rowsquery(engine, result.table, columns, withouteight(result.nearmisses), rowsbound(result));
-    eachrow(connection, sql, [&](database::Recordset& r) {
-        NearMissRow row;
-        row.kdv = storedof(engine, r, static_cast<int>(columns.size()) * width);
-        if (!nearmisses.count(identity(row.kdv))) return true;
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            Stored value = storedof(engine, r, static_cast<int>(i) * width);
-            // A SQLite view answers rowid with NULL: it has none to show.
-            bool norowid = engine == Engine::sqlite && columns[i] == "rowid" && value.kind == Stored::Kind::null;
-            if (!norowid) row.columns.emplace_back(columns[i], std::move(value));
-        }
-        rows.push_back(std::move(row));
-        return rows.size() < listedrows;
-    });
-    result.rows = std::move(rows);
+    result.rows = readlisted(
+        connection, engine, sql, columns, [&](const Stored& kdv) { return nearmisses.count(identity(kdv)) > 0; },
+        listedrows);
     result.morerows = std::max(0L, total - static_cast<long>(result.rows.size()));
 }
 
-void listrows(database::Connection& connection, Engine engine, TableCheck& result) {
+// The rows that the statements find, by the statements' own comparison: the
+// query reads no more of them than are listed.
+void readchanges(database::Connection& connection, Engine engine, TableCheck& result,
+                 const std::vector<std::string>& columns) {
+    const long total = result.would8.value_or(0) + result.would18.value_or(0);
+    std::string sql = changesquery(engine, result.table, columns, static_cast<long>(listedchanges));
+    result.changes = readlisted(
+        connection, engine, sql, columns, [](const Stored&) { return true; }, listedchanges);
+    result.morechanges = std::max(0L, total - static_cast<long>(result.changes.size()));
+}
+
+// Reads with the first choice of columns that the table answers; the failure
+// of the last when none does.
+template <class Read>
+std::optional<Failure> firstthatreads(const std::vector<std::vector<std::string>>& choices, Read&& read) {
     std::optional<Failure> failure;
-    for (const auto& columns : rowcolumns(connection, engine, result.table)) {
-        failure = ignorefailure([&] { readrows(connection, engine, result, columns); });
-        if (!failure) return;
+    for (const auto& columns : choices) {
+        failure = ignorefailure([&] { read(columns); });
+        if (!failure) return std::nullopt;
     }
-    result.rowserror = failure->description();
+    return failure;
+}
+
+void listrows(database::Connection& connection, Engine engine, TableCheck& result,
+              const std::vector<std::vector<std::string>>& choices) {
+    if (result.nearmisses.empty()) return;
+    if (auto failure = firstthatreads(
+            choices, [&](const std::vector<std::string>& columns) { readrows(connection, engine, result, columns); }))
+        result.rowserror = failure->description();
+}
+
+void listchanges(database::Connection& connection, Engine engine, TableCheck& result,
+                 const std::vector<std::vector<std::string>>& choices) {
+    if (result.would8.value_or(0) + result.would18.value_or(0) == 0) return;
+    if (auto failure = firstthatreads(choices, [&](const std::vector<std::string>& columns) {
+            readchanges(connection, engine, result, columns);
+        }))
+        result.changeserror = failure->description();
 }
 
 TableCheck checktable(database::Connection& connection, Engine engine, const std::string& table) {
-    TableCheck result{table, {}, {}, {}, {}, {}, 0, {}, {}};
+    TableCheck result;
+    result.table = table;
     auto failure = ignorefailure([&] { readvalues(connection, engine, result); });
     if (failure) {
-        result = TableCheck{table, {}, {}, {}, {}, {}, 0, failure->description(), {}};
+        result = TableCheck{};
+        result.table = table;
+        result.error = failure->description();
         return result;
     }
-    if (!result.nearmisses.empty()) listrows(connection, engine, result);
+    if (result.nearmisses.empty() && *result.would8 + *result.would18 == 0) return result;
+    const auto choices = rowcolumns(connection, engine, table);
+    listrows(connection, engine, result, choices);
+    listchanges(connection, engine, result, choices);
     return result;
 }
 
@@ -181,7 +228,7 @@ std::string listing(const std::vector<KdvCount>& counts) {
     return text;
 }
 
-std::string rowline(const NearMissRow& row) {
+std::string rowline(const ListedRow& row) {
     std::string text;
     for (const auto& [name, value] : row.columns) text += visible(name) + "=" + shown(value) + " ";
     return text + "kdv=" + describe(row.kdv);
@@ -292,7 +339,8 @@ long leftbehind(database::Connection& connection) {
     const Engine engine = engineofconnection(connection);
     long rows = 0;
     for (const auto& table : rates::tables) {
-        TableCheck result{table.name, {}, {}, {}, {}, {}, 0, {}, {}};
+        TableCheck result;
+        result.table = table.name;
         readvalues(connection, engine, result);
         for (const auto& count : result.nearmisses) rows += count.rows - count.match8 - count.match18;
     }

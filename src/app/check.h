@@ -30,14 +30,16 @@ struct KdvCount {
     long match18 = 0;
 };
 
-// A row that holds a near miss: its key columns and its name column (each as
-// name and value), and its kdv.
-struct NearMissRow {
+// A row that the check lists (one that holds a near miss, or one that the
+// statements will change): its key columns and its name column (each as name
+// and value), and its kdv.
+struct ListedRow {
     std::vector<std::pair<std::string, Stored>> columns;
     Stored kdv;
 };
 
-inline constexpr std::size_t listedrows = 50;  // near-miss rows shown per table
+inline constexpr std::size_t listedrows = 50;       // near-miss rows shown per table
+inline constexpr std::size_t listedchanges = 1000;  // rows to change read per table, for the preview
 
 struct TableCheck {
     std::string table;
@@ -45,10 +47,16 @@ struct TableCheck {
     std::optional<long> would18;       // rows that "18" -> "20" would change
     std::vector<KdvCount> values;      // every distinct stored kdv value, in listing order
     std::vector<KdvCount> nearmisses;  // mean 8 or 18, yet will not match
-    std::vector<NearMissRow> rows;     // the first listedrows rows that hold a near miss
+    std::vector<ListedRow> rows;       // the first listedrows rows that hold a near miss
     long morerows = 0;                 // near-miss rows beyond those
     std::string error;                 // why the table could not be read
     std::string rowserror;             // why its near-miss rows could not be read
+    // The first listedchanges rows that the statements will change, by their key
+    // columns as the near-miss rows are found; the preview lists them, the
+    // report does not (its lines stay as scripts read them).
+    std::vector<ListedRow> changes;
+    long morechanges = 0;      // rows to change beyond those
+    std::string changeserror;  // why they could not be read
 };
 
 struct Result {

@@ -177,26 +177,44 @@ std::string exactcolumns(Engine engine, const std::vector<std::string>& columns)
     return names;
 }
 
-std::string rowsquery(Engine engine, const std::string& table, const std::vector<std::string>& columns,
-                      const std::vector<Stored>& witheight, std::optional<long> limit) {
+namespace {
+
+// SELECT of columns and then kdv from table where condition holds, ordered by
+// those columns, with at most limit rows in the engine's own words.
+std::string listquery(Engine engine, const std::string& table, const std::vector<std::string>& columns,
+                      const std::string& condition, std::optional<long> limit) {
     std::string names = exactcolumns(engine, columns), order;
     if (!names.empty()) names += ", ";
     for (const auto& column : columns) order += (order.empty() ? "" : ", ") + quotename(engine, column);
     std::string top;
     if (limit && engine == Engine::sqlserver) top = "TOP (" + std::to_string(*limit) + ") ";
     if (limit && engine == Engine::access) top = "TOP " + std::to_string(*limit) + " ";
-    std::string sql =
-        "SELECT " + top + names + valuecolumns(engine) + " FROM " + table + " WHERE (" + holdseight(engine);
-    if (!witheight.empty()) {
-        std::string values;
-        for (const auto& value : witheight) values += (values.empty() ? "" : ", ") + literal(engine, value);
-        sql += " OR " + valuetext(engine) + " IN (" + values + ")";
-    }
-    sql += ")";
-    for (const auto& rate : rates::rates) sql += std::string(" AND NOT (kdv = '") + rate.from + "')";
+    std::string sql = "SELECT " + top + names + valuecolumns(engine) + " FROM " + table + " WHERE " + condition;
     if (!order.empty()) sql += " ORDER BY " + order;
     if (limit && (engine == Engine::sqlite || engine == Engine::postgresql)) sql += " LIMIT " + std::to_string(*limit);
     return sql;
+}
+
+}  // namespace
+
+std::string rowsquery(Engine engine, const std::string& table, const std::vector<std::string>& columns,
+                      const std::vector<Stored>& witheight, std::optional<long> limit) {
+    std::string condition = "(" + holdseight(engine);
+    if (!witheight.empty()) {
+        std::string values;
+        for (const auto& value : witheight) values += (values.empty() ? "" : ", ") + literal(engine, value);
+        condition += " OR " + valuetext(engine) + " IN (" + values + ")";
+    }
+    condition += ")";
+    for (const auto& rate : rates::rates) condition += std::string(" AND NOT (kdv = '") + rate.from + "')";
+    return listquery(engine, table, columns, condition, limit);
+}
+
+std::string changesquery(Engine engine, const std::string& table, const std::vector<std::string>& columns, long limit) {
+    std::string condition;
+    for (const auto& rate : rates::rates)
+        condition += (condition.empty() ? "(" : " OR ") + std::string("kdv = '") + rate.from + "'";
+    return listquery(engine, table, columns, condition + ")", limit);
 }
 
 std::string columnsquery(Engine, const std::string& table) { return "SELECT * FROM " + table + " WHERE 1 = 0"; }

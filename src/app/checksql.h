@@ -45,6 +45,12 @@ inline constexpr int valuecolumn = 4;
 std::string rowsquery(Engine engine, const std::string& table, const std::vector<std::string>& columns,
                       const std::vector<Stored>& witheight = {}, std::optional<long> limit = std::nullopt);
 
+// The given columns of the rows of table that kdv = '8' or kdv = '18' finds,
+// the rows that the statements will change, read as rowsquery reads them and
+// ordered by those columns; no more than limit rows where the engine's SQL can
+// say so.
+std::string changesquery(Engine engine, const std::string& table, const std::vector<std::string>& columns, long limit);
+
 // The given columns (quoted) as rowsquery reads them, each from
 // columnwidth(engine) result columns, comma-separated: storedof reads them back.
 std::string exactcolumns(Engine engine, const std::vector<std::string>& columns);

@@ -2,7 +2,6 @@
 
 #include "app/check.h"
 #include "app/databasename.h"
-#include "app/preview.h"
 #include "app/progress.h"
 #include "app/resultbox.h"
 #include "app/settingsform.h"
@@ -292,18 +291,18 @@ void Session::offthread(const std::function<void()>& job) {
 void Session::preview() {
     if (busy_) return;
     WorkerUi worker(*this, false);
-    std::string report;
+    Preview shown;
     try {
         BusyState busy(*this);
         offthread([&] {
             const database::ConnectionSettings values = database::readsettings(settings_);
-            report = previewtext(check::run(worker, values), databaselines(values, platform::programfolder()));
+            shown = makepreview(check::run(worker, values), databaselines(values, platform::programfolder()));
         });
     } catch (const BackToWindow&) {
         return;
     }
     if (frontend_.leaving()) return;
-    frontend_.openpreview(report);
+    frontend_.openpreview(shown);
     if (worker.settingswanted()) frontend_.opensettings({false, worker.wantedreason()});
 }
 

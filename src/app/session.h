@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/connectionsettings.h"
+#include "app/previewmodel.h"
 #include "app/resultbox.h"
 #include "app/runner.h"
 #include "app/vatchange.h"
@@ -51,7 +52,7 @@ public:
     virtual void hideprogress() = 0;
 
     virtual void opensettings(const SettingsRequest& request) = 0;
-    virtual void openpreview(const std::string& report) = 0;
+    virtual void openpreview(const Preview& preview) = 0;
 };
 
 // How often the session wants its tick while it waits.

@@ -83,6 +83,13 @@ inline constexpr const char* previewtitle = "Önizleme (değiştirmeden kontrol)
 inline constexpr const char* previewsave = "Kaydet…";
 inline constexpr const char* previewcopy = "Kopyala";
 inline constexpr const char* previewclose = "Kapat";
+inline constexpr const char* previewprint = "Yazdır…";
+inline constexpr const char* previewsearch = "Ara:";
+// Its tabs: the rows that change, those that stay although they look like 8 or
+// 18, and the report that "Kaydet…" writes.
+inline constexpr const char* changestab = "Değişecek kayıtlar";
+inline constexpr const char* nearmissestab = "Değişmeyecek kayıtlar";
+inline constexpr const char* detailstab = "Ayrıntılar";
 inline constexpr const char* reportfilter = "Metin dosyası";
 inline constexpr const char* reportfilterpatterns = "*.txt";
 inline constexpr const char* reportfilename = "kdv-onizleme.txt";
@@ -116,6 +123,7 @@ inline constexpr const char* windowclassfailed = "Pencere sınıfı kaydedilemed
 inline constexpr const char* windowfailed = "Pencere oluşturulamadı";
 inline constexpr const char* buttonfailed = "Düğme oluşturulamadı";
 inline constexpr const char* previewfailed = "Önizleme açılamadı";
+inline constexpr const char* printfailed = "Yazdırılamadı";
 inline constexpr const char* progressfailed = "İlerleme penceresi açılamadı";
 inline constexpr const char* settingsfailed = "Bağlantı ayarları açılamadı";
 

@@ -431,6 +431,8 @@ TEST_F(SessionDetails, PreviewAndProgressNameTheDatabase) {
     world.shop();
     world.session.preview();
     EXPECT_EQ(world.window.preview.rfind("Veritabanı: " + world.db + "\n\n", 0), 0u) << world.window.preview;
+    ASSERT_TRUE(world.window.previewed.has_value());
+    EXPECT_EQ(world.window.previewed->summary.front(), "Veritabanı: " + world.db);
 
     world.locked();
     world.window.onprogress = [&] { world.unlock(); };

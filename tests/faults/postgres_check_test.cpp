@@ -125,6 +125,21 @@ TEST_P(PgCheck, CountsAndValuesAreTheServersAndNothingChanges) {
     EXPECT_EQ(grub, c.grub);
     EXPECT_EQ(urunler, urunlerlines);
     EXPECT_EQ(pgdump(odbc), before);
+
+    // The rows to change, as the server's own comparison finds them, by the key
+    // in two columns and the name, for the preview.
+    ASSERT_EQ(result.tables.size(), 2u);
+    const check::TableCheck& g = result.tables[0];
+    EXPECT_TRUE(g.changeserror.empty()) << g.changeserror;
+    EXPECT_EQ(static_cast<long>(g.changes.size()), g.would8.value_or(0) + g.would18.value_or(0));
+    std::vector<std::string> changes;
+    for (const auto& row : result.tables[1].changes) {
+        std::string line;
+        for (const auto& [name, value] : row.columns) line += name + "=" + check::shown(value) + " ";
+        changes.push_back(line + check::describe(row.kdv));
+    }
+    EXPECT_EQ(changes, (std::vector<std::string>{"sube=1 barkod='867' urun_adi='TUZ' metin '8'",
+                                                 "sube=1 barkod='869' urun_adi='ÇAY' metin '18'"}));
 }
 
 // Keys beyond 2^53 print in their own digits: two keys that one double would

@@ -42,9 +42,10 @@ void ScriptedFrontend::opensettings(const app::SettingsRequest& request) {
     settings = request;
 }
 
-void ScriptedFrontend::openpreview(const std::string& report) {
+void ScriptedFrontend::openpreview(const app::Preview& shown) {
     events.push_back("preview");
-    preview = report;
+    preview = shown.report;
+    previewed = shown;
 }
 
 void sessionclick(platform::UiServices& ui, const ayarmodul::SettingsLocation& settings, ScriptedFrontend* window) {

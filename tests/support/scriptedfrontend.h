@@ -26,14 +26,15 @@ public:
     void setprogress(const std::string& text, bool stopping) override;
     void hideprogress() override { events.push_back("hide"); }
     void opensettings(const app::SettingsRequest& request) override;
-    void openpreview(const std::string& report) override;
+    void openpreview(const app::Preview& shown) override;
 
     bool leave = false;
     std::vector<std::string> events;               // busy, idle, progress, hide, settings, preview
     std::vector<std::string> progress;             // every progress text, in order
     bool stoppingshown = false;                    // a progress text said that the run stops
     std::optional<app::SettingsRequest> settings;  // the dialog that the session opened
-    std::string preview;                           // the report that the preview showed
+    std::string preview;                           // the report that the preview showed ("Ayrıntılar")
+    std::optional<app::Preview> previewed;         // the whole preview
     int waits = 0;                                 // rounds of pump: the window stayed alive
     std::function<void()> onprogress;              // once, when the progress window comes up
     std::function<void()> onwait;                  // every round of pump

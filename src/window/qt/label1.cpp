@@ -270,8 +270,8 @@ bool Label1::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void Label1::openpreview(const std::string& report) {
-    PreviewDialog dialog(ui_, QString::fromStdString(report), this);
+void Label1::openpreview(const app::Preview& preview) {
+    PreviewDialog dialog(ui_, preview, this);
     dialog.exec();
 }
 

@@ -119,7 +119,7 @@ private:
     void showprogress() override;
     void setprogress(const std::string& text, bool stopping) override;
     void hideprogress() override;
-    void openpreview(const std::string& report) override;
+    void openpreview(const app::Preview& preview) override;
 
     std::exception_ptr pending_;
     platform::UiServices& ui_;

@@ -1,27 +1,30 @@
 // Saves pictures for the documentation: the window Label1, as the program first
 // shows it, to the PNG file named first on the command line; the
 // connection-settings dialog to the second file when one is named; the preview
-// of an example shop's database to the third. scripts/screenshot-linux runs it
-// on a virtual X display.
+// of an example shop's database to the third, and with its second tab (the rows
+// that stay) to the fourth. scripts/screenshot-linux runs it on a virtual X
+// display.
 //
 // With --shop SETTINGS, it takes the boxes of the owner's road on the real
 // database that the settings file SETTINGS names, through the window's own
 // session: the answer of "Bağlantıyı sına", the end box of a change, the
 // question of "Geri al" (answered Yes) and its end box, one file each.
-#include "app/check.h"
 #include "app/connectionsettings.h"
-#include "app/preview.h"
+#include "app/databasename.h"
+#include "app/previewmodel.h"
 #include "application.h"
 #include "label1.h"
 #include "previewdialog.h"
 #include "qtui.h"
 #include "settings/ayarmodul.h"
 #include "settingsdialog.h"
+#include "window/examplepreview.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QThread>
 #include <QTimer>
 
@@ -30,10 +33,6 @@
 #include <string>
 
 namespace {
-
-using hizlikdv::check::KdvCount;
-using hizlikdv::check::NearMissRow;
-using hizlikdv::check::Stored;
 
 // Shows widget and waits for its activation: without a window manager it comes
 // late or not at all, and the focus rectangle only shows once it has come.
@@ -48,35 +47,6 @@ bool grab(QWidget& widget, const char* file) {
     if (widget.grab().save(QString::fromLocal8Bit(file), "PNG")) return true;
     std::cerr << "hizlikdv_screenshot: cannot write " << file << "\n";
     return false;
-}
-
-Stored text(const char* bytes) { return {Stored::Kind::text, bytes}; }
-Stored number(const char* bytes) { return {Stored::Kind::number, bytes}; }
-
-// What the check finds in an example shop's database, the one that the guide's
-// --check example shows: a few rates written with a leading zero or a trailing
-// blank, which the change will not match. The report itself is made by the
-// program's own code.
-hizlikdv::check::Result examplecheck() {
-    hizlikdv::check::TableCheck grub;
-    grub.table = "grub";
-    grub.would8 = 3;
-    grub.would18 = 3;
-    grub.values = {{text("1"), 2, 0, 0}, {text("18"), 3, 0, 3}, {text("8"), 3, 3, 0}};
-
-    hizlikdv::check::TableCheck urunler;
-    urunler.table = "urunler";
-    urunler.would8 = 4;
-    urunler.would18 = 3;
-    urunler.values = {{Stored{}, 1, 0, 0},   {text("08"), 1, 0, 0},  {text("1"), 2, 0, 0},
-                      {text("18"), 3, 0, 3}, {text("18 "), 1, 0, 0}, {text("8"), 4, 4, 0}};
-    urunler.nearmisses = {{text("08"), 1, 0, 0}, {text("18 "), 1, 0, 0}};
-    urunler.rows = {NearMissRow{{{"id", number("7")}, {"ad", text("SUCUK 250 G")}}, text("08")},
-                    NearMissRow{{{"id", number("8")}, {"ad", text("KULAKLIK")}}, text("18 ")}};
-
-    hizlikdv::check::Result result;
-    result.tables = {grub, urunler};
-    return result;
 }
 
 // The window's own message boxes, each saved to the next file as it comes up
@@ -143,8 +113,8 @@ int shop(const char* settingsfile, std::deque<std::string> files) {
 int main(int argc, char** argv) {
     hizlikdv::qtwindow::Application application(argc, argv);
     if (argc == 7 && std::string(argv[1]) == "--shop") return shop(argv[2], {argv[3], argv[4], argv[5], argv[6]});
-    if (argc < 2 || argc > 4) {
-        std::cerr << "usage: hizlikdv_screenshot WINDOW.png [SETTINGS.png [PREVIEW.png]]\n"
+    if (argc < 2 || argc > 5) {
+        std::cerr << "usage: hizlikdv_screenshot WINDOW.png [SETTINGS.png [PREVIEW.png [STAYING.png]]]\n"
                      "       hizlikdv_screenshot --shop SETTINGS TRIAL.png END.png UNDOQUESTION.png UNDOEND.png\n";
         return 64;
     }
@@ -164,9 +134,16 @@ int main(int argc, char** argv) {
         if (!grab(dialog, argv[2])) return 1;
     }
     if (argc >= 4) {
-        const std::string report = hizlikdv::app::previewtext(examplecheck());
-        hizlikdv::qtwindow::PreviewDialog dialog(ui, QString::fromStdString(report), &window);
+        hizlikdv::app::ConnectionSettings example;
+        example.path = "/home/dukkan/veri/market.db";
+        const auto preview = hizlikdv::app::makepreview(hizlikdv::window::examplecheck(),
+                                                        hizlikdv::app::databaselines(example, "/usr/bin"));
+        hizlikdv::qtwindow::PreviewDialog dialog(ui, preview, &window);
         if (!grab(dialog, argv[3])) return 1;
+        if (argc >= 5) {
+            dialog.findChild<QTabWidget*>(QStringLiteral("sekmeler"))->setCurrentIndex(1);
+            if (!grab(dialog, argv[4])) return 1;
+        }
     }
     return 0;
 }

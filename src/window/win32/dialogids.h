@@ -27,11 +27,20 @@
 #define IDC_SAVE 2015
 #define IDC_REASON 2016
 
-// The preview of the report.
+// The preview: its summary, the search box, the tabs with the two lists of rows
+// and the report, and its buttons.
 #define IDD_PREVIEW 300
 #define IDC_PREVIEWTEXT 3001
 #define IDC_PREVIEWSAVE 3002
 #define IDC_PREVIEWCOPY 3003
+#define IDC_PREVIEWSUMMARY 3004
+#define IDC_PREVIEWSEARCH 3005
+#define IDC_PREVIEWTABS 3006
+#define IDC_PREVIEWCHANGES 3007
+#define IDC_PREVIEWNEARMISSES 3008
+#define IDC_PREVIEWNOTES 3009
+#define IDC_PREVIEWPRINT 3010
+#define IDC_PREVIEWSEARCHLABEL 3011
 
 // The entries of the context menu and of the system menu. Below 0xF000, where the
 // system's own commands start, and with the low four bits clear: the system menu

@@ -444,8 +444,9 @@ void Label1::opensettings(const app::SettingsRequest& request) {
     dialog.run(request);
 }
 
-void Label1::openpreview(const std::string& report) {
-    PreviewWindow preview(instance_, hwnd_, ui_, report);
+void Label1::openpreview(const app::Preview& shown) {
+    PreviewWindow preview(instance_, hwnd_, ui_, shown);
+    preview.askprinter = askprinter;
     preview.run();
 }
 

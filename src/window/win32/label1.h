@@ -7,6 +7,7 @@
 
 #include "app/session.h"
 #include "platform/uiservices.h"
+#include "previewwindow.h"
 #include "settings/ayarmodul.h"
 #include "window/label1layout.h"
 
@@ -97,6 +98,10 @@ public:
     // The message loop: runs until WM_QUIT and returns its exit code.
     int run();
 
+    // The preview's printer (PreviewWindow::askprinter); the system's print
+    // dialog unless a test sets its own.
+    std::function<std::unique_ptr<PrintTarget>(HWND owner)> askprinter = systemprinter;
+
 private:
     static LRESULT CALLBACK windowproc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
     LRESULT handlemessage(UINT message, WPARAM wparam, LPARAM lparam);
@@ -120,7 +125,7 @@ private:
     void setprogress(const std::string& text, bool stopping) override;
     void hideprogress() override;
     void opensettings(const app::SettingsRequest& request) override;
-    void openpreview(const std::string& report) override;
+    void openpreview(const app::Preview& shown) override;
 
     platform::UiServices& ui_;
     const ayarmodul::SettingsLocation& settings_;

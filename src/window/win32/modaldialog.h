@@ -23,7 +23,11 @@ INT_PTR CALLBACK modaldialogproc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
     auto* self = reinterpret_cast<Dialog*>(GetWindowLongPtrW(hwnd, DWLP_USER));
     if (!self) return FALSE;
     try {
-        return self->handle(message, wparam);
+        // A dialog that reads notifications (WM_NOTIFY) takes lparam too.
+        if constexpr (requires { self->handle(message, wparam, lparam); })
+            return self->handle(message, wparam, lparam);
+        else
+            return self->handle(message, wparam);
     } catch (const std::exception& failure) {
         self->ui_.messagebox(failure.what(), platform::style::critical, std::string(Dialog::title));
         return TRUE;

@@ -4,6 +4,7 @@
 //   hizlikdv_screenshot ayarlar    the dialog "Bağlantı ayarları"
 //   hizlikdv_screenshot ilerleme   the progress window of a change: step 3 of 4,
 //                                  waiting on another program's lock
+//   hizlikdv_screenshot onizleme   the preview of an example shop's database
 // The dialog ends the program when it closes; the progress window, whose Durdur
 // stops nothing here, stays until the process is ended.
 //
@@ -17,17 +18,21 @@
 //                                               Yes unseen, then its end box
 // Each box stays until the process is ended.
 #include "app/connectionsettings.h"
+#include "app/databasename.h"
+#include "app/previewmodel.h"
 #include "app/progress.h"
 #include "app/runner.h"
 #include "app/session.h"
 #include "app/texts.h"
 #include "label1.h"
 #include "platform/failure.h"
+#include "previewwindow.h"
 #include "progress.h"
 #include "settings/ayarmodul.h"
 #include "settingsdialog.h"
 #include "wide.h"
 #include "win32ui.h"
+#include "window/examplepreview.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -82,19 +87,33 @@ std::string examplesettings() {
 // In Wine's desktop the modal dialog comes up as the foreground window yet with
 // the grey title bar of an inactive one, unlike on Windows: once the dialog's
 // loop runs, it is told to draw its frame active.
-void CALLBACK activatesettings(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND dialog = FindWindowW(L"#32770", win32window::widen(texts::settingstitle).c_str());
+template <const char* const* title>
+void CALLBACK activate(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = FindWindowW(L"#32770", win32window::widen(*title).c_str());
     if (!dialog) return;
     KillTimer(nullptr, timer);
     SendMessageW(dialog, WM_NCACTIVATE, TRUE, 0);
 }
+constexpr const char* settingstitle = texts::settingstitle;
+constexpr const char* previewtitle = texts::previewtitle;
 
 int settings(HINSTANCE instance) {
     win32window::Win32Ui ui;
     const ayarmodul::NamedFile location(examplesettings());
     win32window::SettingsDialog dialog(instance, nullptr, ui, location, nullptr);
-    SetTimer(nullptr, 0, 300, activatesettings);
+    SetTimer(nullptr, 0, 300, activate<&settingstitle>);
     dialog.run({});
+    return 0;
+}
+
+int preview(HINSTANCE instance) {
+    win32window::Win32Ui ui;
+    app::ConnectionSettings example;
+    example.path = "C:\\MARKET\\market.db";
+    win32window::PreviewWindow dialog(
+        instance, nullptr, ui, app::makepreview(window::examplecheck(), app::databaselines(example, "C:\\hizlikdv")));
+    SetTimer(nullptr, 0, 300, activate<&previewtitle>);
+    dialog.run();
     return 0;
 }
 
@@ -156,8 +175,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         const std::wstring what = given.empty() ? std::wstring() : given.front();
         if (given.size() == 1 && what == L"ayarlar") return settings(instance);
         if (given.size() == 1 && what == L"ilerleme") return progress(instance);
+        if (given.size() == 1 && what == L"onizleme") return preview(instance);
         if (given.size() == 2 && isroad(what)) return road(instance, what, given[1]);
-        MessageBoxW(nullptr, L"hizlikdv_screenshot ayarlar|ilerleme|sina|sonuc|gerial-soru|gerial-sonuc [SETTINGS]",
+        MessageBoxW(nullptr,
+                    L"hizlikdv_screenshot ayarlar|ilerleme|onizleme|sina|sonuc|gerial-soru|gerial-sonuc [SETTINGS]",
                     L"hizlikdv_screenshot", MB_ICONERROR);
         return 64;
     } catch (const std::exception& failure) {

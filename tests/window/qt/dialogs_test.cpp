@@ -27,8 +27,14 @@
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrinter>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -48,6 +54,14 @@ QString qs(const char* text) { return QString::fromUtf8(text); }
 
 // Runs act on the first visible top-level widget of type T named name, from the
 // event loop of whatever modal dialog is running, within a deadline.
+// The texts of a column of table, top to bottom.
+QStringList column(const QTableWidget* table, std::size_t index) {
+    QStringList texts;
+    for (int row = 0; table && row < table->rowCount(); ++row)
+        texts << table->item(row, static_cast<int>(index))->text();
+    return texts;
+}
+
 template <class T>
 void whenshown(const char* name, std::function<void(T&)> act) {
     auto since = std::make_shared<QElapsedTimer>();
@@ -430,12 +444,18 @@ TEST_F(MenuTest, SettingsEntryOpensTheDialogOnTheFile) {
 TEST_F(MenuTest, PreviewIsReadOnlyChangesNothingAndSavesAndCopies) {
     const std::string before = hizlikdv::testing::dumpdb(db);
     const std::string saved = dir.file("rapor.txt");
-    QString text;
+    QString text, summary;
+    QStringList tabs, changed, stays;
     bool readonly = false;
     whenshown<PreviewDialog>("onizleme", [&](PreviewDialog& dialog) {
         auto* view = dialog.findChild<QPlainTextEdit*>(QStringLiteral("rapor"));
         text = view->toPlainText();
         readonly = view->isReadOnly();
+        summary = dialog.findChild<QLabel*>(QStringLiteral("ozet"))->text();
+        auto* tabwidget = dialog.findChild<QTabWidget*>(QStringLiteral("sekmeler"));
+        for (int i = 0; i < tabwidget->count(); ++i) tabs << tabwidget->tabText(i);
+        changed = column(dialog.findChild<QTableWidget*>(QStringLiteral("degisecek")), app::columns::name);
+        stays = column(dialog.findChild<QTableWidget*>(QStringLiteral("degismeyecek")), app::columns::name);
         dialog.asksavepath = [&] { return QString::fromStdString(saved); };
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("kaydet")), Qt::LeftButton);
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("kopyala")), Qt::LeftButton);
@@ -444,7 +464,12 @@ TEST_F(MenuTest, PreviewIsReadOnlyChangesNothingAndSavesAndCopies) {
     entry(texts::menupreview)->trigger();
     EXPECT_NO_THROW(window.rethrowpending());
     EXPECT_TRUE(readonly);
-    EXPECT_TRUE(text.contains(QStringLiteral("grub"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("grub 8 -> 10: 1 satır değişecek"))) << text.toStdString();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("Veritabanı: ") + QString::fromStdString(db)))
+        << summary.toStdString();
+    EXPECT_EQ(tabs, QStringList({qs(texts::changestab), qs(texts::nearmissestab), qs(texts::detailstab)}));
+    EXPECT_EQ(changed, QStringList({QStringLiteral("grub0"), QStringLiteral("urunler0")}));
+    EXPECT_EQ(stays, QStringList({QStringLiteral("grub1")}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
     EXPECT_EQ(readfile(saved).rfind("\xEF\xBB\xBF", 0), 0u) << "UTF-8 with a mark";
     EXPECT_EQ(hizlikdv::testing::dumpdb(db), before);
@@ -479,6 +504,57 @@ TEST_F(MenuTest, UndoTakesTheChangeBackAndTheEndBoxSaysSo) {
         << end;
     EXPECT_NE(end.find("Ürünler (urunler): %20 → %18, 1 kayıt geri alındı\n"), std::string::npos) << end;
     EXPECT_NE(end.find("Değişikliğin günlüğü: " + dir.file("gunluk")), std::string::npos) << end;
+}
+
+// The lists as the model orders and filters them: a click on a heading sorts,
+// a second one turns the order; "Ara:" filters both lists; "Yazdır…" prints
+// to the printer that the print dialog set up (here a PDF file).
+TEST(PreviewDialogTest, SortsFiltersAndPrints) {
+    hizlikdv::testing::ScriptedUi ui;
+    hizlikdv::testing::TempDir dir;
+    app::Preview preview;
+    preview.summary = {"Veritabanı: /tmp/market.db"};
+    preview.changes = {{"Tablo", "Anahtar", "Ad", "Şimdiki oran", "Yeni oran"},
+                       {22, 14, 40, 12, 12},
+                       {{"Ürünler (urunler)", "10", "ÇAY", "%8", "%10"},
+                        {"Ürünler (urunler)", "9", "SU", "%18", "%20"},
+                        {"Ürün grupları (grub)", "100", "çaydanlık", "%8", "%10"}},
+                       {"Ürünler (urunler): ve 5 kayıt daha (burada ilk 1.000 kayıt listelenir)."}};
+    preview.nearmisses = {{"Tablo", "Anahtar", "Ad", "Kayıtlı değer", "Neden"}, {18, 10, 24, 12, 36}, {}, {}};
+    PreviewDialog dialog(ui, preview);
+    dialog.show();
+    auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("degisecek"));
+    const int keycolumn = static_cast<int>(app::columns::key);
+    EXPECT_EQ(column(table, app::columns::key), QStringList({"10", "9", "100"}));
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("degisecek_notlar"))->text(),
+              qs(preview.changes.notes[0].c_str()));
+
+    auto clickheading = [&] {
+        QHeaderView* header = table->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(keycolumn) + 5, header->height() / 2));
+    };
+    clickheading();
+    const QStringList first = column(table, app::columns::key);
+    clickheading();
+    const QStringList second = column(table, app::columns::key);
+    // Numbers by their value, one order and then the other.
+    const QStringList up({"9", "10", "100"}), down({"100", "10", "9"});
+    EXPECT_TRUE((first == up && second == down) || (first == down && second == up))
+        << first.join(QLatin1Char(' ')).toStdString() << " then " << second.join(QLatin1Char(' ')).toStdString();
+
+    QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("ara")), QStringLiteral("cay"));
+    EXPECT_EQ(column(table, app::columns::name), QStringList({"çaydanlık", "ÇAY"}));
+
+    const QString pdf = QString::fromStdString(dir.file("onizleme.pdf"));
+    dialog.askprinter = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("yazdir")), Qt::LeftButton);
+    EXPECT_EQ(hizlikdv::testing::readfile(pdf.toStdString()).rfind("%PDF", 0), 0u);
+    EXPECT_TRUE(ui.shown.empty());
 }
 
 // ---- Qt's own words ----

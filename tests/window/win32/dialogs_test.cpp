@@ -32,6 +32,7 @@
 #include <commctrl.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -614,6 +615,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TemplateText{"PreviewSave", IDD_PREVIEW, IDC_PREVIEWSAVE, texts::previewsave},
                       TemplateText{"PreviewCopy", IDD_PREVIEW, IDC_PREVIEWCOPY, texts::previewcopy},
                       TemplateText{"PreviewClose", IDD_PREVIEW, IDCANCEL, texts::previewclose},
+                      TemplateText{"PreviewPrint", IDD_PREVIEW, IDC_PREVIEWPRINT, texts::previewprint},
+                      TemplateText{"PreviewSearch", IDD_PREVIEW, IDC_PREVIEWSEARCHLABEL, texts::previewsearch},
                       TemplateText{"Durdur", IDD_PROGRESS, IDC_DURDUR, texts::stopbutton}),
     RowName());
 
@@ -672,6 +675,130 @@ TEST_F(Win32Window, PreviewShowsTheReportReadOnlyAndCopiesIt) {
     EXPECT_EQ(shown.find(L'\n'), shown.find(L"\r\n") + 1) << "lines end in CR LF in an edit control";
     EXPECT_EQ(copied, shown);
     EXPECT_EQ(dumpdb(db), before) << "the preview changed the database";
+}
+
+// Pages printed into a bitmap of the screen's size in place of paper: how much
+// ink each page took.
+class PagesInMemory : public win32window::PrintTarget {
+public:
+    struct Seen {
+        std::wstring document;
+        std::vector<long> inked;  // dark pixels, page by page
+        bool ended = false;
+    };
+    explicit PagesInMemory(Seen& seen) : seen_(seen), dc_(CreateCompatibleDC(nullptr)) {
+        width_ = GetDeviceCaps(dc_, HORZRES);
+        height_ = GetDeviceCaps(dc_, VERTRES);
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width_, -height_, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+        old_ = SelectObject(dc_, bitmap_);
+    }
+    ~PagesInMemory() override {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    HDC dc() const override { return dc_; }
+    void begin(const std::wstring& name) override { seen_.document = name; }
+    void startpage() override { PatBlt(dc_, 0, 0, width_, height_, WHITENESS); }
+    void endpage() override {
+        GdiFlush();
+        long dark = 0;
+        for (long i = 0; i < static_cast<long>(width_) * height_; ++i) dark += (bits_[i] & 0xFF) < 0x80;
+        seen_.inked.push_back(dark);
+    }
+    void end() override { seen_.ended = true; }
+
+private:
+    Seen& seen_;
+    HDC dc_;
+    int width_ = 0, height_ = 0;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    std::uint32_t* bits_ = nullptr;
+};
+
+std::wstring cell(HWND list, int row, int column) {
+    wchar_t text[256] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 256;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+int rowcount(HWND list) { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
+
+// A click on a list's column heading, as the list view tells its dialog.
+void clickheading(HWND dialog, int id, int column) {
+    NMLISTVIEW click{};
+    click.hdr = {GetDlgItem(dialog, id), static_cast<UINT_PTR>(id), LVN_COLUMNCLICK};
+    click.iItem = -1;
+    click.iSubItem = column;
+    SendMessageW(dialog, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&click));
+}
+
+// The lists as the model orders and filters them: a click on a heading sorts,
+// a second turns the order; "Ara:" filters; the tabs show one page each;
+// "Yazdır…" prints every page with ink on it.
+TEST_F(Win32Window, PreviewListsSortFilterAndPrint) {
+    std::vector<std::string> many(40, "'8'");
+    makeshopdb(db, many, {"'08'"});
+    writesettings(settingspath, {{"veritabani", "1"}, {"ip", db}});
+    PagesInMemory::Seen printed;
+    window->askprinter = [&](HWND) { return std::make_unique<PagesInMemory>(printed); };
+    std::wstring summary;
+    int rows = 0, filtered = 0;
+    std::vector<std::wstring> up, down, stays;
+    bool nearmissesshown = false, changeshidden = false, done = false;
+    {
+        Beside user([&] {
+            HWND dialog = waitfordialog(texts::previewtitle);
+            if (!dialog) return;
+            HWND changes = GetDlgItem(dialog, IDC_PREVIEWCHANGES);
+            summary = itemtext(dialog, IDC_PREVIEWSUMMARY);
+            rows = rowcount(changes);
+            clickheading(dialog, IDC_PREVIEWCHANGES, static_cast<int>(app::columns::key));
+            up = {cell(changes, 0, 1), cell(changes, 1, 1), cell(changes, rows - 1, 1)};
+            clickheading(dialog, IDC_PREVIEWCHANGES, static_cast<int>(app::columns::key));
+            down = {cell(changes, 0, 1), cell(changes, 1, 1), cell(changes, rows - 1, 1)};
+            press(dialog, IDC_PREVIEWPRINT);
+            waituntil([&] { return printed.ended; });
+
+            SetDlgItemTextW(dialog, IDC_PREVIEWSEARCH, L"GRUB1");
+            filtered = rowcount(changes);
+            HWND tabs = GetDlgItem(dialog, IDC_PREVIEWTABS);
+            SendMessageW(tabs, TCM_SETCURSEL, 1, 0);
+            NMHDR change{tabs, IDC_PREVIEWTABS, static_cast<UINT>(TCN_SELCHANGE)};
+            SendMessageW(dialog, WM_NOTIFY, IDC_PREVIEWTABS, reinterpret_cast<LPARAM>(&change));
+            nearmissesshown = IsWindowVisible(GetDlgItem(dialog, IDC_PREVIEWNEARMISSES));
+            changeshidden = !IsWindowVisible(changes);
+            SetDlgItemTextW(dialog, IDC_PREVIEWSEARCH, L"");
+            HWND nearmisses = GetDlgItem(dialog, IDC_PREVIEWNEARMISSES);
+            for (int c = 0; c < 5; ++c) stays.push_back(cell(nearmisses, 0, c));
+            press(dialog, IDCANCEL);
+            waituntil([&] { return !IsWindow(dialog); });
+            done = true;
+        });
+        SendMessageW(main, WM_SYSCOMMAND, IDM_PREVIEW, 0);
+    }
+    EXPECT_NO_THROW(window->rethrowpending());
+    ASSERT_TRUE(done);
+    EXPECT_EQ(summary.rfind(L"Veritabanı: " + widen(db) + L"\r\n", 0), 0u) << win32window::narrow(summary);
+    EXPECT_EQ(rows, 40);
+    EXPECT_EQ(up, (std::vector<std::wstring>{L"1", L"2", L"40"})) << "keys by their value";
+    EXPECT_EQ(down, (std::vector<std::wstring>{L"40", L"39", L"1"}));
+    EXPECT_EQ(filtered, 11) << "grub1 and grub10 to grub19, in any case";
+    EXPECT_TRUE(nearmissesshown);
+    EXPECT_TRUE(changeshidden);
+    EXPECT_EQ(stays, (std::vector<std::wstring>{L"Ürünler (urunler)", L"1", L"urunler0", L"'08'",
+                                                L"Başında sıfır var: tam olarak \"8\" değil."}));
+    EXPECT_EQ(printed.document, widen(texts::previewtitle));
+    ASSERT_GE(printed.inked.size(), 2u) << "40 rows take more than one page";
+    for (long ink : printed.inked) EXPECT_GT(ink, 1000);
+    EXPECT_TRUE(ui.shown.empty()) << ui.shown[0].text;
 }
 
 // The report is read off the window's thread: while another program holds the
