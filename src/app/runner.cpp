@@ -58,6 +58,11 @@ void Runner::work() {
         listener_.stepended(step, result);
     };
     hooks.stop = [this] { return cancelled_.load(); };
+    hooks.connected = [this] { connected(); };
+    {
+        std::lock_guard guard(lock_);
+        since_ = std::chrono::steady_clock::now();
+    }
     try {
         settingsread_ = database::readsettings(settings_);
         {
@@ -92,6 +97,16 @@ void Runner::afterwards() {
     ended();
 }
 
+// The copy of the database file comes next: a cancel reaches its statement, and
+// the file's lock shows while it waits.
+void Runner::connected() {
+    database::Connection& connection = *connection::conn;
+    std::string file = connection.isopen() ? databasefileof(connection) : std::string();
+    std::lock_guard guard(lock_);
+    running_ = &connection;
+    sqlitefile_ = file;
+}
+
 void Runner::started(std::size_t step) {
     database::Connection& connection = *connection::conn;
     std::string file = sqlitefile_.empty() && connection.isopen() ? databasefileof(connection) : sqlitefile_;
@@ -122,9 +137,9 @@ Status Runner::status() const {
         std::lock_guard guard(lock_);
         status.database = database_;
         status.counting = counting_;
-        if (!step_) return status;
-        status.step = step_;
         status.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - since_).count();
+        if (!step_ && !running_) return status;
+        status.step = step_;
         file = sqlitefile_;
         status.locked = running_ && running_->waitingforlock();
     }

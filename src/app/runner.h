@@ -35,8 +35,8 @@ public:
 // How far the run is, as the asking thread sees it.
 struct Status {
     std::optional<std::size_t> step;  // the step that runs; nothing while connecting or when over
-    double seconds = 0;               // since that step started
-    bool locked = false;              // another program holds the database file's lock that the step waits for
+    double seconds = 0;               // since that step started; while connecting, since the run started
+    bool locked = false;              // another program holds the database file's lock that the step (or the copy before the steps) waits for
     std::string database;             // the database that the settings name (app::databasename); empty until read
     bool counting = false;            // the steps are over, and the afterwards hook runs
 };
@@ -87,6 +87,7 @@ public:
 private:
     void work();
     void afterwards();
+    void connected();
     void started(std::size_t step);
     void ended();
 

@@ -174,14 +174,24 @@ std::optional<journal::Writer> startjournal(const database::ConnectionSettings& 
 // its path, or why there is none. False when the change is not to start: no
 // copy, and nobody said to go on without one (report then says why).
 bool backupfirst(database::Connection& connection, const database::ConnectionSettings& settings, const Keeping& keeping,
-                 Report& report) {
+                 const Hooks& hooks, Report& report) {
     if (keeping.settingsfile.empty() || !app::backup::wanted(settings)) return true;
+    // A stop while the copy waited for another program's lock ends its wait: the
+    // run stops there, with nothing changed, rather than ask to go on without it.
+    auto stopped = [&] {
+        if (!hooks.stop || !hooks.stop()) return false;
+        report.outcome = Outcome::interrupted;
+        report.stoppedat = 0;
+        return true;
+    };
+    if (stopped()) return false;
     const app::backup::Result copy =
         app::backup::make(connection, platform::fspath(ayarmodul::fullpath(settings.path)), platform::localnow());
     if (copy.made()) {
         report.backup = copy.path;
         return true;
     }
+    if (stopped()) return false;
     if (keeping.nobackup || (keeping.withoutbackup && keeping.withoutbackup(copy.reason))) {
         report.nobackup = copy.reason;
         return true;
@@ -254,6 +264,7 @@ Report run(platform::UiServices& ui, const database::ConnectionSettings& setting
     // journal names the database that the connection is on, which the settings
     // may no longer name.
     database::Connection& connection = *connection::conn;
+    if ((!cause || connection.isopen()) && hooks.connected) hooks.connected();
     if (cause && connection.isopen()) {
         const journal::Database kept = journal::databaseofconnection(connection.connectionstring());
         Report report = journalled(connection, settings, kept, hooks, keeping, {});
@@ -262,7 +273,7 @@ Report run(platform::UiServices& ui, const database::ConnectionSettings& setting
     }
     if (cause) return runstatements(connection, cause, hooks);
     Report before;
-    if (!backupfirst(connection, settings, keeping, before)) return before;
+    if (!backupfirst(connection, settings, keeping, hooks, before)) return before;
     return journalled(connection, settings, journal::databaseof(settings), hooks, keeping, std::move(before));
 }
 

@@ -46,9 +46,12 @@ enum class Outcome {
 // What a run tells while it goes and asks before each step; every hook is called
 // on the thread that runs the steps, and each may be left empty.
 struct Hooks {
+    // The connection is open; the copy of a database file and the steps follow.
+    std::function<void()> connected;
     std::function<void(std::size_t step)> started;
     std::function<void(std::size_t step, const StepResult& result)> ended;
-    // True once the run is to stop: asked before each step and after its statement.
+    // True once the run is to stop: asked before the copy of a database file,
+    // after a copy that failed, before each step and after its statement.
     std::function<bool()> stop;
     // A journalled step has just passed a point on its way, for one who watches
     // the order of what reaches the database and the disk.

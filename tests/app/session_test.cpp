@@ -384,6 +384,24 @@ TEST_F(SessionDetails, ProgressNamesTheLockThenTheStop) {
     EXPECT_EQ(world.window.events, (std::vector<std::string>{"busy", "progress", "hide", "idle"}));
 }
 
+// Another program holds the lock while the copy of the database file waits for
+// it: Durdur ends the wait. The run stops there with
+// nothing changed and no copy left, and asks nothing about going on without one.
+TEST_F(SessionDetails, DurdurEndsTheCopysWaitForALock) {
+    world.shop();
+    world.lock = std::make_unique<SqliteLock>(world.db);
+    world.window.onprogress = [&] { world.session.stop(); };
+    world.session.click();
+    world.unlock();
+    ASSERT_EQ(world.ui.shown.size(), 1u);
+    EXPECT_EQ(world.ui.shown[0].style, style::ok + style::warning);
+    EXPECT_NE(world.ui.shown[0].text.find("İŞLEM DURDURULDU"), std::string::npos) << world.ui.shown[0].text;
+    EXPECT_TRUE(world.window.stoppingshown);
+    EXPECT_EQ(kdvcolumn(world.db, "urunler"), unchanged);
+    for (const auto& entry : std::filesystem::directory_iterator(world.dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".yedek-"), std::string::npos) << entry.path();
+}
+
 // The reason why the database could not be reached goes into the settings
 // dialog that the Yes opens, and no password is in it.
 TEST_F(SessionDetails, SettingsOpenedAfterYesCarryTheReason) {
